@@ -1,0 +1,44 @@
+#include "labels.h"
+
+Label TwoDigitText(std::uint16_t value)
+{
+    char reversed[5];
+    int count = 0;
+    do {
+        reversed[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+
+    Label label{};
+    int at = 0;
+    if (count == 1)
+        label.Text[at++] = '0';
+    while (count > 0)
+        label.Text[at++] = reversed[--count];
+    return label;
+}
+
+Label DayHalfLetter(std::uint16_t &hour)
+{
+    constexpr std::uint16_t Noon = 12;
+    if (hour > Noon) {
+        hour -= Noon;
+        return {"p"};
+    }
+    if (hour == Noon)
+        return {"p"};
+    return {"a"};
+}
+
+Label HourLabel(std::uint16_t hour)
+{
+    Label label = TwoDigitText(hour);
+    if (label.Text[0] == '0')
+        label.Text[0] = ' ';
+    return label;
+}
+
+Label MinuteLabel(std::uint16_t minute)
+{
+    return TwoDigitText(minute);
+}
