@@ -1,0 +1,30 @@
+// The program's side towards Linux: standard output with its buffer, the
+// local clock, and the end of a run. A failed write never comes back to the
+// caller: it ends the process here, with a report on standard error.
+#pragma once
+
+#include <cstdint>
+
+// One reading of the local clock; seconds play no part.
+struct TimeOfDay {
+    std::uint16_t Hour;   // 0 to 23
+    std::uint16_t Minute; // 0 to 59
+};
+
+// Finds out, once, whether standard output is a terminal.
+void OpenOutput();
+
+// Append a text, or a single character, to the buffered stream.
+void WritePiece(const char *text);
+void WriteChar(char c);
+
+// End a write that closes no line, or close a line with a line feed. On a
+// terminal both flush, so each row shows as soon as it is complete.
+void EndWrite();
+void EndLine();
+
+TimeOfDay ReadLocalTime();
+
+// Flushes what is left and ends the process: status 0 when the sheet got
+// out whole, 217 with the report when it did not.
+[[noreturn]] void FinishRun();
