@@ -1,0 +1,72 @@
+#include "sheet.h"
+
+#include "labels.h"
+
+namespace {
+
+constexpr std::int16_t BlockCount = 6;
+constexpr int QuarterCount = 3;
+constexpr const char *QuarterRows[QuarterCount] = {"-   :15 ", "-   :30 ", "-   :45 "};
+
+// The current hour's row stays up to minute 50; past that the sheet starts
+// at the next full hour.
+constexpr std::uint16_t LastMinuteShown = 50;
+
+// The first quarter mark the current hour still shows. A mark goes a
+// little before it comes: :15 from minute 14 on, :30 from 21, :45 from 40.
+int FirstQuarterLeft(std::uint16_t minute)
+{
+    if (minute <= 13)
+        return 0;
+    if (minute <= 20)
+        return 1;
+    if (minute <= 39)
+        return 2;
+    return QuarterCount;
+}
+
+void WriteCurrentTimeRow(const Label &hour, std::uint16_t minute, const Label &letter)
+{
+    WritePiece("- ");
+    WritePiece(hour.Text);
+    WriteChar(':');
+    WritePiece(MinuteLabel(minute).Text);
+    WritePiece(letter.Text);
+    WriteChar(' ');
+    EndLine();
+}
+
+void WriteFullHourRow(const Label &hour)
+{
+    WritePiece("- ");
+    WritePiece(hour.Text);
+    WritePiece(":00 ");
+    EndLine();
+}
+
+} // namespace
+
+void WriteHourBlocks(TimeOfDay now)
+{
+    std::uint16_t hour = now.Hour;
+    for (std::int16_t block = 0; block < BlockCount; ++block) {
+        // Runs in every pass, even one that writes nothing, so that the
+        // running hour stays on the 12-hour dial.
+        const Label letter = DayHalfLetter(hour);
+        const Label hourLabel = HourLabel(hour);
+
+        int quarter = 0;
+        if (block > 0) {
+            WriteFullHourRow(hourLabel);
+        } else {
+            if (now.Minute <= LastMinuteShown)
+                WriteCurrentTimeRow(hourLabel, now.Minute, letter);
+            quarter = FirstQuarterLeft(now.Minute);
+        }
+        for (; quarter < QuarterCount; ++quarter) {
+            WritePiece(QuarterRows[quarter]);
+            EndLine();
+        }
+        ++hour;
+    }
+}

@@ -1,0 +1,8 @@
+// The planning sheet below its heading.
+#pragma once
+
+#include "platform.h"
+
+// Writes the six hour blocks that follow the reading: the current hour cut
+// by its minute, then five whole clock hours with their quarter marks.
+void WriteHourBlocks(TimeOfDay now);
