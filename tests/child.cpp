@@ -1,0 +1,233 @@
+#include "child.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <fstream>
+#include <poll.h>
+#include <regex>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace {
+
+std::string ReadAll(int fd)
+{
+    std::string text;
+    char chunk[4096];
+    for (;;) {
+        const ssize_t n = read(fd, chunk, sizeof chunk);
+        if (n > 0)
+            text.append(chunk, static_cast<std::size_t>(n));
+        else if (n == 0 || errno != EINTR)
+            return text;
+    }
+}
+
+std::vector<char *> Pointers(std::vector<std::string> &words)
+{
+    std::vector<char *> pointers;
+    for (std::string &word : words)
+        pointers.push_back(word.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+timespec Now()
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return now;
+}
+
+} // namespace
+
+Outcome RunQuillhour(const Launch &launch)
+{
+    std::vector<std::string> args = launch.Wrapper;
+    args.push_back(QUILLHOUR_PATH);
+    args.insert(args.end(), launch.Args.begin(), launch.Args.end());
+    std::vector<std::string> env;
+    for (char **entry = environ; *entry != nullptr; ++entry)
+        if (std::strncmp(*entry, "TZ=", 3) != 0)
+            env.emplace_back(*entry);
+    if (launch.Tz)
+        env.push_back("TZ=" + *launch.Tz);
+    std::vector<char *> argv = Pointers(args);
+    std::vector<char *> envp = Pointers(env);
+
+    const bool capture = launch.Stdout < 0 && !launch.CloseStdout;
+    int out[2] = {-1, -1};
+    int err[2] = {-1, -1};
+    if ((capture && pipe2(out, O_CLOEXEC) != 0) || pipe2(err, O_CLOEXEC) != 0)
+        ADD_FAILURE() << "pipe: " << std::strerror(errno);
+
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (launch.CloseStdout)
+            close(STDOUT_FILENO);
+        else
+            dup2(capture ? out[1] : launch.Stdout, STDOUT_FILENO);
+        dup2(err[1], STDERR_FILENO);
+        signal(SIGPIPE, launch.IgnoreSigpipe ? SIG_IGN : SIG_DFL);
+        execvpe(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+
+    Outcome outcome{};
+    if (capture) {
+        close(out[1]);
+        outcome.Out = ReadAll(out[0]);
+        close(out[0]);
+    }
+    close(err[1]);
+    outcome.Err = ReadAll(err[0]);
+    close(err[0]);
+    waitpid(pid, &outcome.Status, 0);
+    return outcome;
+}
+
+std::vector<std::string> WritesInChild(const std::function<void()> &body)
+{
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
+        ADD_FAILURE() << "socketpair: " << std::strerror(errno);
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(ends[1], STDOUT_FILENO);
+        body();
+        _exit(1);
+    }
+    close(ends[1]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    std::vector<std::string> writes;
+    char message[4096];
+    for (ssize_t n; (n = recv(ends[0], message, sizeof message, MSG_DONTWAIT)) > 0;)
+        writes.emplace_back(message, static_cast<std::size_t>(n));
+    close(ends[0]);
+    return writes;
+}
+
+std::string TzShowing(int hour, int minute)
+{
+    constexpr long MinutesPerDay = 24 * 60;
+    const long utc = Now().tv_sec / 60 % MinutesPerDay;
+    // POSIX offsets count west of Greenwich: local time is UTC less this.
+    const long west =
+        ((utc - (hour * 60 + minute)) % MinutesPerDay + MinutesPerDay) % MinutesPerDay;
+    char tz[32];
+    std::snprintf(tz, sizeof tz, "QHT+%02ld:%02ld", west / 60, west % 60);
+    return tz;
+}
+
+// time() reads a coarse clock that can lag the precise one by a few
+// milliseconds, so a run in the first quarter second could still see the
+// minute before; and a run needs time to finish before the next one.
+long WaitForSteadyMinute()
+{
+    constexpr long Nano = 1'000'000'000;
+    constexpr long Earliest = Nano / 4; // 0.25 s into the minute
+    constexpr long Latest = 55 * Nano;  // 5 s before its end
+    for (;;) {
+        const timespec now = Now();
+        const long into = now.tv_sec % 60 * Nano + now.tv_nsec;
+        if (into >= Earliest && into < Latest)
+            return now.tv_sec / 60;
+        const long wait = (into < Earliest ? 0 : 60 * Nano - into) + Earliest + Nano / 20;
+        const timespec pause{wait / Nano, wait % Nano};
+        nanosleep(&pause, nullptr);
+    }
+}
+
+long CurrentMinute()
+{
+    return Now().tv_sec / 60;
+}
+
+bool IsWriteFailedReport(const std::string &text)
+{
+    static const std::regex report("An unhandled exception occurred at \\$([0-9A-F]{16}):\n"
+                                   "EInOutError: Disk Full\n"
+                                   "  \\$\\1\n"
+                                   "\n");
+    return std::regex_match(text, report);
+}
+
+void ExpectWholeSheet(const std::string &text)
+{
+    EXPECT_EQ(text.substr(0, 15), "### Quillhour\n\n");
+    EXPECT_TRUE(text.ends_with(" \n")) << text;
+    std::size_t rows = 0;
+    for (std::size_t at = 15; at < text.size(); ++rows) {
+        const std::size_t end = text.find('\n', at);
+        ASSERT_NE(end, std::string::npos) << text;
+        const std::string row = text.substr(at, end - at);
+        EXPECT_TRUE(row.starts_with("- ") && row.ends_with(" ")) << '"' << row << '"';
+        at = end + 1;
+    }
+    EXPECT_GE(rows, 20u);
+    EXPECT_LE(rows, 24u);
+}
+
+Terminal OpenTerminal()
+{
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    EXPECT_GE(master, 0) << std::strerror(errno);
+    EXPECT_EQ(grantpt(master), 0);
+    EXPECT_EQ(unlockpt(master), 0);
+    const int slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    EXPECT_GE(slave, 0) << std::strerror(errno);
+    termios modes{};
+    tcgetattr(slave, &modes);
+    modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    tcsetattr(slave, TCSANOW, &modes);
+    return {master, slave};
+}
+
+std::string DrainTerminal(Terminal terminal)
+{
+    // With the slave side closed everywhere, the master side gives what is
+    // left and then EIO.
+    close(terminal.Slave);
+    std::string text;
+    pollfd ready{terminal.Master, POLLIN, 0};
+    char chunk[4096];
+    while (poll(&ready, 1, 5000) > 0) {
+        const ssize_t n = read(terminal.Master, chunk, sizeof chunk);
+        if (n <= 0)
+            break;
+        text.append(chunk, static_cast<std::size_t>(n));
+    }
+    close(terminal.Master);
+    return text;
+}
+
+std::vector<std::string> WritesToStdout(const std::string &logPath)
+{
+    std::vector<std::string> writes;
+    std::ifstream log(logPath);
+    const std::string lead = "write(1, \"";
+    for (std::string line; std::getline(log, line);) {
+        if (!line.starts_with(lead))
+            continue;
+        std::string bytes;
+        for (std::size_t at = lead.size(); line.compare(at, 2, "\\x") == 0; at += 4)
+            bytes += static_cast<char>(std::stoi(line.substr(at + 2, 2), nullptr, 16));
+        writes.push_back(bytes);
+    }
+    return writes;
+}

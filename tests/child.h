@@ -1,0 +1,73 @@
+// Runs code of the program in a child process, and runs the real quillhour
+// binary with a chosen standard output, time zone
+// and arguments, and pins its clock to a chosen local time through TZ.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct Launch {
+    std::optional<std::string> Tz{};    // unset when empty
+    std::vector<std::string> Args{};    // after the program's name
+    std::vector<std::string> Wrapper{}; // run the program under this, e.g. strace
+    int Stdout = -1;                    // -1: captured through a pipe
+    bool CloseStdout = false;
+    bool IgnoreSigpipe = false;
+};
+
+struct Outcome {
+    std::string Out; // empty unless standard output was captured
+    std::string Err;
+    int Status; // as waitpid gives it
+};
+
+Outcome RunQuillhour(const Launch &launch);
+
+// Calls body in a child process whose standard output is a SOCK_SEQPACKET
+// socket, which keeps write boundaries, and returns the writes. The body
+// ends the child; it must end it with status 0.
+std::vector<std::string> WritesInChild(const std::function<void()> &body);
+
+// A TZ value under which the local clock shows hour:minute in the current
+// minute, such as "QHT+05:07". Use it inside WithinOneMinute.
+std::string TzShowing(int hour, int minute);
+
+// Waits until the current minute has well begun and is far from its end.
+// Returns that minute, counted from the epoch.
+long WaitForSteadyMinute();
+long CurrentMinute();
+
+// Calls body and returns what it gives; calls it again, up to three times,
+// while the real minute turned over as it ran, so that every run inside
+// one call sees the same minute.
+template <class Body> auto WithinOneMinute(Body body)
+{
+    for (int attempt = 1;; ++attempt) {
+        const long minute = WaitForSteadyMinute();
+        auto result = body();
+        if (CurrentMinute() == minute || attempt == 3)
+            return result;
+    }
+}
+
+// Whether text is the report of a failed write: four lines, the first and
+// the third with the same 16 upper-case hex digits.
+bool IsWriteFailedReport(const std::string &text);
+
+// "### Quillhour", an empty line, then 22 to 26 rows each ending in " \n".
+void ExpectWholeSheet(const std::string &text);
+
+// A pseudo-terminal whose slave side passes bytes through unchanged.
+struct Terminal {
+    int Master;
+    int Slave;
+};
+Terminal OpenTerminal();
+
+// Closes both sides and returns all that had arrived on the master side.
+std::string DrainTerminal(Terminal terminal);
+
+// The bytes of each write to standard output in an `strace -xx` log.
+std::vector<std::string> WritesToStdout(const std::string &logPath);

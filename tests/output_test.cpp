@@ -1,0 +1,187 @@
+// Where the sheet goes and what happens when it cannot get there, on the
+// real binary with real files, sockets, pipes and pseudo-terminals.
+#include "child.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// On a terminal at 14:07 every flush is one write: the heading, the empty
+// line that closes it, then one write per row.
+std::vector<std::string> TerminalWritesAt1407()
+{
+    const char *const quarters[] = {"-   :15 \n", "-   :30 \n", "-   :45 \n"};
+    std::vector<std::string> writes = {"### Quillhour", "\n\n", "-  2:07p \n"};
+    for (int hour = 3; hour <= 8; ++hour) {
+        writes.insert(writes.end(), std::begin(quarters), std::end(quarters));
+        if (hour <= 7)
+            writes.push_back("-  " + std::to_string(hour) + ":00 \n");
+    }
+    return writes;
+}
+
+std::string Joined(const std::vector<std::string> &writes, std::size_t count)
+{
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i)
+        text += writes[i];
+    return text;
+}
+
+std::string TempPath()
+{
+    char path[] = "/tmp/quillhour-test-XXXXXX";
+    close(mkstemp(path));
+    return path;
+}
+
+std::string Slurp(const std::string &path)
+{
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+bool ExitedWith(int status, int code)
+{
+    return WIFEXITED(status) && WEXITSTATUS(status) == code;
+}
+
+struct TerminalRun {
+    Outcome Run;
+    std::string Arrived;             // what the terminal received
+    std::vector<std::string> Writes; // the writes to standard output, as traced
+};
+
+// Runs the program at 14:07 with a pseudo-terminal as standard output,
+// under strace, which fails the given write with EIO when it is not 0.
+TerminalRun RunOnTerminalAt1407(int failingWrite)
+{
+    return WithinOneMinute([&] {
+        const std::string log = TempPath();
+        std::vector<std::string> strace = {"strace", "-qq", "-xx", "-s",         "4096",
+                                           "-o",     log,   "-e",  "trace=write"};
+        if (failingWrite != 0)
+            strace.push_back("-e");
+        if (failingWrite != 0)
+            strace.push_back("inject=write:error=EIO:when=" + std::to_string(failingWrite));
+        const Terminal terminal = OpenTerminal();
+        TerminalRun run;
+        run.Run =
+            RunQuillhour({.Tz = TzShowing(14, 7), .Wrapper = strace, .Stdout = terminal.Slave});
+        run.Arrived = DrainTerminal(terminal);
+        run.Writes = WritesToStdout(log);
+        std::remove(log.c_str());
+        return run;
+    });
+}
+
+TEST(Output, LeavesInOneWriteWhenNotATerminal)
+{
+    // A SOCK_SEQPACKET socket keeps the boundaries of the writes.
+    int ends[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends), 0);
+    const Outcome run = RunQuillhour({.Stdout = ends[1]});
+    close(ends[1]);
+    EXPECT_TRUE(ExitedWith(run.Status, 0)) << run.Status;
+    std::vector<std::string> messages;
+    char message[4096];
+    for (ssize_t n; (n = recv(ends[0], message, sizeof message, MSG_DONTWAIT)) > 0;)
+        messages.emplace_back(message, static_cast<std::size_t>(n));
+    close(ends[0]);
+    ASSERT_EQ(messages.size(), 1u);
+    ExpectWholeSheet(messages[0]);
+
+    // The same for a regular file, counted by strace.
+    const std::string file = TempPath();
+    const std::string log = TempPath();
+    const int fd = open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    const Outcome traced = RunQuillhour(
+        {.Wrapper = {"strace", "-qq", "-xx", "-s", "4096", "-o", log, "-e", "trace=write"},
+         .Stdout = fd});
+    close(fd);
+    EXPECT_TRUE(ExitedWith(traced.Status, 0)) << traced.Status << traced.Err;
+    const std::vector<std::string> writes = WritesToStdout(log);
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0], Slurp(file));
+    ExpectWholeSheet(writes[0]);
+    std::remove(file.c_str());
+    std::remove(log.c_str());
+}
+
+TEST(Output, OnATerminalEachLineLeavesAsItEnds)
+{
+    const TerminalRun run = RunOnTerminalAt1407(0);
+    const std::vector<std::string> expected = TerminalWritesAt1407();
+    EXPECT_TRUE(ExitedWith(run.Run.Status, 0)) << run.Run.Status << run.Run.Err;
+    EXPECT_EQ(run.Run.Err, "");
+    EXPECT_EQ(run.Writes, expected);
+    EXPECT_EQ(run.Arrived, Joined(expected, expected.size()));
+}
+
+TEST(Output, FailedTerminalWriteEndsTheRunWithTheReport)
+{
+    const std::vector<std::string> expected = TerminalWritesAt1407();
+    for (std::size_t failing : {std::size_t{1}, std::size_t{2}, std::size_t{3}, expected.size()}) {
+        SCOPED_TRACE("write " + std::to_string(failing) + " fails");
+        const TerminalRun run = RunOnTerminalAt1407(static_cast<int>(failing));
+        EXPECT_TRUE(ExitedWith(run.Run.Status, 217)) << run.Run.Status;
+        EXPECT_TRUE(IsWriteFailedReport(run.Run.Err)) << run.Run.Err;
+        EXPECT_EQ(run.Writes.size(), failing) << "nothing more is written after the failure";
+        EXPECT_EQ(run.Arrived, Joined(expected, failing - 1));
+    }
+}
+
+// Where the sheet leaves only at the end, a failure there is reported all
+// the same: a lost sheet must not end with status 0.
+TEST(Output, FailedLastFlushIsReported)
+{
+    const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    int pipeEnds[2];
+    ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
+    close(pipeEnds[0]);
+    Terminal hungUp = OpenTerminal();
+    close(hungUp.Master);
+
+    const struct {
+        const char *Name;
+        Launch How;
+    } cases[] = {
+        {"/dev/full", {.Stdout = full}},
+        {"closed standard output", {.CloseStdout = true}},
+        {"pipe without reader, SIGPIPE ignored", {.Stdout = pipeEnds[1], .IgnoreSigpipe = true}},
+        {"terminal hung up", {.Stdout = hungUp.Slave}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const Outcome run = RunQuillhour(c.How);
+        EXPECT_TRUE(ExitedWith(run.Status, 217)) << run.Status;
+        EXPECT_TRUE(IsWriteFailedReport(run.Err)) << run.Err;
+    }
+    close(full);
+    close(pipeEnds[1]);
+    close(hungUp.Slave);
+}
+
+TEST(Output, VanishedReaderEndsItThroughTheBrokenPipeSignal)
+{
+    int pipeEnds[2];
+    ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
+    close(pipeEnds[0]);
+    const Outcome run = RunQuillhour({.Stdout = pipeEnds[1]});
+    close(pipeEnds[1]);
+    EXPECT_TRUE(WIFSIGNALED(run.Status) && WTERMSIG(run.Status) == SIGPIPE) << run.Status;
+    EXPECT_EQ(run.Err, "");
+}
+
+} // namespace
