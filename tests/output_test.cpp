@@ -57,26 +57,52 @@ bool ExitedWith(int status, int code)
     return WIFEXITED(status) && WEXITSTATUS(status) == code;
 }
 
-struct TerminalRun {
+// strace, logging every write in full to log, and failing the given write
+// with fault (what strace's inject= takes, such as "error=EIO"), if any.
+std::vector<std::string> Strace(const std::string &log, const std::string &fault = "",
+                                int failingWrite = 1)
+{
+    std::vector<std::string> words = {"strace", "-qq", "-xx", "-s",         "4096",
+                                      "-o",     log,   "-e",  "trace=write"};
+    if (!fault.empty()) {
+        words.push_back("-e");
+        words.push_back("inject=write:" + fault + ":when=" + std::to_string(failingWrite));
+    }
+    return words;
+}
+
+struct TracedRun {
     Outcome Run;
-    std::string Arrived;             // what the terminal received
+    std::string Arrived;             // what reached standard output's file or terminal
     std::vector<std::string> Writes; // the writes to standard output, as traced
 };
 
+// Runs the program under strace with a regular file as standard output.
+TracedRun RunToFile(const std::string &fault = "")
+{
+    const std::string file = TempPath();
+    const std::string log = TempPath();
+    const int fd = open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    TracedRun run;
+    run.Run = RunQuillhour({.Wrapper = Strace(log, fault), .Stdout = fd});
+    close(fd);
+    run.Arrived = Slurp(file);
+    run.Writes = WritesToStdout(log);
+    std::remove(file.c_str());
+    std::remove(log.c_str());
+    return run;
+}
+
 // Runs the program at 14:07 with a pseudo-terminal as standard output,
 // under strace, which fails the given write with EIO when it is not 0.
-TerminalRun RunOnTerminalAt1407(int failingWrite)
+TracedRun RunOnTerminalAt1407(int failingWrite)
 {
     return WithinOneMinute([&] {
         const std::string log = TempPath();
-        std::vector<std::string> strace = {"strace", "-qq", "-xx", "-s",         "4096",
-                                           "-o",     log,   "-e",  "trace=write"};
-        if (failingWrite != 0)
-            strace.push_back("-e");
-        if (failingWrite != 0)
-            strace.push_back("inject=write:error=EIO:when=" + std::to_string(failingWrite));
+        const std::vector<std::string> strace =
+            Strace(log, failingWrite != 0 ? "error=EIO" : "", failingWrite);
         const Terminal terminal = OpenTerminal();
-        TerminalRun run;
+        TracedRun run;
         run.Run =
             RunQuillhour({.Tz = TzShowing(14, 7), .Wrapper = strace, .Stdout = terminal.Slave});
         run.Arrived = DrainTerminal(terminal);
@@ -103,25 +129,33 @@ TEST(Output, LeavesInOneWriteWhenNotATerminal)
     ExpectWholeSheet(messages[0]);
 
     // The same for a regular file, counted by strace.
-    const std::string file = TempPath();
-    const std::string log = TempPath();
-    const int fd = open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    const Outcome traced = RunQuillhour(
-        {.Wrapper = {"strace", "-qq", "-xx", "-s", "4096", "-o", log, "-e", "trace=write"},
-         .Stdout = fd});
-    close(fd);
-    EXPECT_TRUE(ExitedWith(traced.Status, 0)) << traced.Status << traced.Err;
-    const std::vector<std::string> writes = WritesToStdout(log);
-    ASSERT_EQ(writes.size(), 1u);
-    EXPECT_EQ(writes[0], Slurp(file));
-    ExpectWholeSheet(writes[0]);
-    std::remove(file.c_str());
-    std::remove(log.c_str());
+    const TracedRun traced = RunToFile();
+    EXPECT_TRUE(ExitedWith(traced.Run.Status, 0)) << traced.Run.Status << traced.Run.Err;
+    ASSERT_EQ(traced.Writes.size(), 1u);
+    EXPECT_EQ(traced.Writes[0], traced.Arrived);
+    ExpectWholeSheet(traced.Arrived);
+}
+
+TEST(Output, AnInterruptedWriteIsRetriedAndAShortOneFails)
+{
+    const TracedRun interrupted = RunToFile("error=EINTR");
+    EXPECT_TRUE(ExitedWith(interrupted.Run.Status, 0)) << interrupted.Run.Status;
+    ASSERT_EQ(interrupted.Writes.size(), 2u);
+    EXPECT_EQ(interrupted.Writes[1], interrupted.Writes[0]);
+    EXPECT_EQ(interrupted.Arrived, interrupted.Writes[1]);
+    ExpectWholeSheet(interrupted.Arrived);
+
+    // strace returns 100 without writing anything: the rest is dropped.
+    const TracedRun shortened = RunToFile("retval=100");
+    EXPECT_TRUE(ExitedWith(shortened.Run.Status, 217)) << shortened.Run.Status;
+    EXPECT_TRUE(IsWriteFailedReport(shortened.Run.Err)) << shortened.Run.Err;
+    EXPECT_EQ(shortened.Writes.size(), 1u);
+    EXPECT_EQ(shortened.Arrived, "");
 }
 
 TEST(Output, OnATerminalEachLineLeavesAsItEnds)
 {
-    const TerminalRun run = RunOnTerminalAt1407(0);
+    const TracedRun run = RunOnTerminalAt1407(0);
     const std::vector<std::string> expected = TerminalWritesAt1407();
     EXPECT_TRUE(ExitedWith(run.Run.Status, 0)) << run.Run.Status << run.Run.Err;
     EXPECT_EQ(run.Run.Err, "");
@@ -134,7 +168,7 @@ TEST(Output, FailedTerminalWriteEndsTheRunWithTheReport)
     const std::vector<std::string> expected = TerminalWritesAt1407();
     for (std::size_t failing : {std::size_t{1}, std::size_t{2}, std::size_t{3}, expected.size()}) {
         SCOPED_TRACE("write " + std::to_string(failing) + " fails");
-        const TerminalRun run = RunOnTerminalAt1407(static_cast<int>(failing));
+        const TracedRun run = RunOnTerminalAt1407(static_cast<int>(failing));
         EXPECT_TRUE(ExitedWith(run.Run.Status, 217)) << run.Run.Status;
         EXPECT_TRUE(IsWriteFailedReport(run.Run.Err)) << run.Run.Err;
         EXPECT_EQ(run.Writes.size(), failing) << "nothing more is written after the failure";
