@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <utility>
 
 namespace {
@@ -29,7 +28,7 @@ TEST(Clock, TzDecidesTheLocalHourAndMinute)
         SCOPED_TRACE(c.FirstRow);
         const Outcome run =
             WithinOneMinute([&] { return RunQuillhour({.Tz = TzShowing(c.Hour, c.Minute)}); });
-        EXPECT_TRUE(WIFEXITED(run.Status) && WEXITSTATUS(run.Status) == 0) << run.Status;
+        EXPECT_TRUE(ExitedWith(run.Status, 0)) << run.Status;
         EXPECT_EQ(run.Err, "");
         ExpectWholeSheet(run.Out);
         EXPECT_EQ(FirstRow(run.Out), c.FirstRow);

@@ -98,6 +98,11 @@ Outcome RunQuillhour(const Launch &launch)
     return outcome;
 }
 
+bool ExitedWith(int status, int code)
+{
+    return WIFEXITED(status) && WEXITSTATUS(status) == code;
+}
+
 std::vector<std::string> WritesInChild(const std::function<void()> &body)
 {
     int ends[2];
@@ -113,7 +118,7 @@ std::vector<std::string> WritesInChild(const std::function<void()> &body)
     close(ends[1]);
     int status = 0;
     waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_TRUE(ExitedWith(status, 0)) << "status " << status;
     std::vector<std::string> writes;
     char message[4096];
     for (ssize_t n; (n = recv(ends[0], message, sizeof message, MSG_DONTWAIT)) > 0;)

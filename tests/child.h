@@ -25,6 +25,9 @@ struct Outcome {
 
 Outcome RunQuillhour(const Launch &launch);
 
+// Whether a wait status says that the process exited with code.
+bool ExitedWith(int status, int code);
+
 // Calls body in a child process whose standard output is a SOCK_SEQPACKET
 // socket, which keeps write boundaries, and returns the writes. The body
 // ends the child; it must end it with status 0.

@@ -52,11 +52,6 @@ std::string Slurp(const std::string &path)
     return text.str();
 }
 
-bool ExitedWith(int status, int code)
-{
-    return WIFEXITED(status) && WEXITSTATUS(status) == code;
-}
-
 // strace, logging every write in full to log, and failing the given write
 // with fault (what strace's inject= takes, such as "error=EIO"), if any.
 std::vector<std::string> Strace(const std::string &log, const std::string &fault = "",
