@@ -98,6 +98,15 @@ Outcome RunQuillhour(const Launch &launch)
     return outcome;
 }
 
+std::vector<std::string> Messages(int socket)
+{
+    std::vector<std::string> messages;
+    char message[4096];
+    for (ssize_t n; (n = recv(socket, message, sizeof message, MSG_DONTWAIT)) > 0;)
+        messages.emplace_back(message, static_cast<std::size_t>(n));
+    return messages;
+}
+
 bool ExitedWith(int status, int code)
 {
     return WIFEXITED(status) && WEXITSTATUS(status) == code;
@@ -119,10 +128,7 @@ std::vector<std::string> WritesInChild(const std::function<void()> &body)
     int status = 0;
     waitpid(pid, &status, 0);
     EXPECT_TRUE(ExitedWith(status, 0)) << "status " << status;
-    std::vector<std::string> writes;
-    char message[4096];
-    for (ssize_t n; (n = recv(ends[0], message, sizeof message, MSG_DONTWAIT)) > 0;)
-        writes.emplace_back(message, static_cast<std::size_t>(n));
+    std::vector<std::string> writes = Messages(ends[0]);
     close(ends[0]);
     return writes;
 }

@@ -1,6 +1,6 @@
-// Runs code of the program in a child process, and runs the real quillhour
-// binary with a chosen standard output, time zone
-// and arguments, and pins its clock to a chosen local time through TZ.
+// Runs code of the program in a child process, or the real quillhour binary
+// with a chosen standard output, time zone and arguments; pins its clock to
+// a chosen local time through TZ.
 #pragma once
 
 #include <functional>
@@ -9,7 +9,7 @@
 #include <vector>
 
 struct Launch {
-    std::optional<std::string> Tz{};    // unset when empty
+    std::optional<std::string> Tz{};    // TZ is unset when absent
     std::vector<std::string> Args{};    // after the program's name
     std::vector<std::string> Wrapper{}; // run the program under this, e.g. strace
     int Stdout = -1;                    // -1: captured through a pipe
@@ -27,6 +27,9 @@ Outcome RunQuillhour(const Launch &launch);
 
 // Whether a wait status says that the process exited with code.
 bool ExitedWith(int status, int code);
+
+// The messages waiting on a SOCK_SEQPACKET socket, one per write.
+std::vector<std::string> Messages(int socket);
 
 // Calls body in a child process whose standard output is a SOCK_SEQPACKET
 // socket, which keeps write boundaries, and returns the writes. The body

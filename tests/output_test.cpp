@@ -115,10 +115,7 @@ TEST(Output, LeavesInOneWriteWhenNotATerminal)
     const Outcome run = RunQuillhour({.Stdout = ends[1]});
     close(ends[1]);
     EXPECT_TRUE(ExitedWith(run.Status, 0)) << run.Status;
-    std::vector<std::string> messages;
-    char message[4096];
-    for (ssize_t n; (n = recv(ends[0], message, sizeof message, MSG_DONTWAIT)) > 0;)
-        messages.emplace_back(message, static_cast<std::size_t>(n));
+    const std::vector<std::string> messages = Messages(ends[0]);
     close(ends[0]);
     ASSERT_EQ(messages.size(), 1u);
     ExpectWholeSheet(messages[0]);
