@@ -1,5 +1,6 @@
 /* The floor for any process that prints a sheet: it reads the local time,
- * which consults the zone files, writes one 232-byte buffer and exits. */
+ * which consults the zone files, writes one 232-byte buffer and exits.
+ * SPDX-License-Identifier: MIT */
 #include <string.h>
 #include <time.h>
 #include <unistd.h>

@@ -1,3 +1,6 @@
+// The time labels: two-digit numbers, hour and minute labels, and the
+// day-half letter that keeps the running hour on the 12-hour dial.
+// SPDX-License-Identifier: MIT
 #include "labels.h"
 
 Label TwoDigitText(std::uint16_t value)

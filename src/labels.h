@@ -1,4 +1,5 @@
 // The short texts that fill the sheet's rows.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstdint>

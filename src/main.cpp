@@ -1,5 +1,6 @@
 // quillhour: prints a planning sheet for the next few hours as Markdown.
 // It takes no options; any arguments are ignored.
+// SPDX-License-Identifier: MIT
 #include "platform.h"
 #include "sheet.h"
 

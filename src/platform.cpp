@@ -1,3 +1,6 @@
+// Standard output over write(2) with its 256-byte buffer, the report of a
+// failed write, and the one reading of the local clock.
+// SPDX-License-Identifier: MIT
 #include "platform.h"
 
 #include <cerrno>

@@ -1,6 +1,7 @@
 // The program's side towards Linux: standard output with its buffer, the
 // local clock, and the end of a run. A failed write never comes back to the
 // caller: it ends the process here, with a report on standard error.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,6 @@
+// The hour blocks of the sheet: the current hour cut by its minute, then
+// five whole clock hours with their quarter rows.
+// SPDX-License-Identifier: MIT
 #include "sheet.h"
 
 #include "labels.h"

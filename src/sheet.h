@@ -1,4 +1,5 @@
 // The planning sheet below its heading.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include "platform.h"

@@ -1,5 +1,6 @@
 // The real binary's clock: TZ and the system's zone files decide the local
 // hour and minute, and arguments change nothing.
+// SPDX-License-Identifier: MIT
 #include "child.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// The test harness: child processes, the real binary under a chosen
+// standard output and TZ, pseudo-terminals and strace logs.
+// SPDX-License-Identifier: MIT
 #include "child.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 // Runs code of the program in a child process, or the real quillhour binary
 // with a chosen standard output, time zone and arguments; pins its clock to
 // a chosen local time through TZ.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <functional>

@@ -1,3 +1,5 @@
+// The time labels, one table of values and the texts they give.
+// SPDX-License-Identifier: MIT
 #include "labels.h"
 
 #include <gtest/gtest.h>

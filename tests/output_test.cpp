@@ -1,5 +1,6 @@
 // Where the sheet goes and what happens when it cannot get there, on the
 // real binary with real files, sockets, pipes and pseudo-terminals.
+// SPDX-License-Identifier: MIT
 #include "child.h"
 
 #include <gtest/gtest.h>

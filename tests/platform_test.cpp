@@ -1,5 +1,6 @@
 // The output stream's buffer, seen from a child process whose standard
 // output keeps write boundaries and is no terminal.
+// SPDX-License-Identifier: MIT
 #include "child.h"
 #include "platform.h"
 

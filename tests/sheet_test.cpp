@@ -1,5 +1,6 @@
 // The rows under the heading for chosen times of day, written by the sheet
 // writer itself in a child process.
+// SPDX-License-Identifier: MIT
 #include "child.h"
 #include "platform.h"
 #include "sheet.h"
