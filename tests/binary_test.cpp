@@ -38,13 +38,16 @@ TEST(Clock, TzDecidesTheLocalHourAndMinute)
 
 // Zones with half- and quarter-hour offsets and no daylight saving, each
 // against the same offset spelt out in POSIX form; a zone that cannot be
-// found gives universal time.
+// found gives universal time. EST5EDT and PST8PDT must read as the zones
+// that date(1) takes them for, with their daylight-saving rules: a C
+// library that reads them as rule-less POSIX strings gets the hour wrong.
 TEST(Clock, ReadsTheSystemZoneFiles)
 {
     const std::pair<const char *, const char *> zones[] = {
         {"Asia/Kathmandu", "NPT-05:45"},    {"Asia/Kolkata", "IST-05:30"},
         {"Australia/Eucla", "ACWST-08:45"}, {"Pacific/Marquesas", "MART+09:30"},
-        {"Nowhere/Atlantis", "UTC0"},
+        {"Nowhere/Atlantis", "UTC0"},       {"EST5EDT", "America/New_York"},
+        {"PST8PDT", "America/Los_Angeles"},
     };
     for (const auto &[zone, offset] : zones) {
         SCOPED_TRACE(zone);
