@@ -1,8 +1,9 @@
 // Standard output over write(2) with its 256-byte buffer, the report of a
-// failed write, and the one reading of the local clock.
+// failed write, and the one reading of the local clock with its failure.
 // SPDX-License-Identifier: MIT
 #include "platform.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
@@ -13,6 +14,11 @@ namespace {
 
 constexpr std::size_t BufferSize = 256;
 constexpr int WriteFailedStatus = 217;
+constexpr int ClockFailedStatus = 1;
+
+// A 32-bit time_t runs out in January 2038. The build asks for 64-bit time
+// on 32-bit targets; no target may do without it.
+static_assert(sizeof(std::time_t) >= 8, "time_t must be 64 bits: build with -D_TIME_BITS=64");
 
 char Buffer[BufferSize];
 std::size_t Used;
@@ -63,6 +69,24 @@ char *AppendAddress(char *out, std::uintptr_t value)
     end = Append(end, Tail, sizeof Tail - 1);
     WriteOnce(STDERR_FILENO, report, static_cast<std::size_t>(end - report));
     _exit(WriteFailedStatus);
+}
+
+// Says on standard error which step of reading the clock failed, and why,
+// and ends the run. The heading may still wait in the buffer: it is
+// dropped, so that only a terminal has seen it.
+[[noreturn]] void FailClock(const char *step)
+{
+    static constexpr char Lead[] = "quillhour: ";
+    const char *reason = std::strerror(errno);
+    char line[256];
+    char *end = Append(line, Lead, sizeof Lead - 1);
+    end = Append(end, step, std::strlen(step));
+    end = Append(end, ": ", 2);
+    const std::size_t room = sizeof line - 1 - static_cast<std::size_t>(end - line);
+    end = Append(end, reason, std::min(std::strlen(reason), room));
+    *end++ = '\n';
+    WriteOnce(STDERR_FILENO, line, static_cast<std::size_t>(end - line));
+    _exit(ClockFailedStatus);
 }
 
 // Hands the buffer to write(2). A write that takes only part of it has
@@ -124,13 +148,20 @@ void EndLine()
 
 // TZ, or else the system's zone files, decide the local time; where neither
 // names a zone the C library gives universal time.
+TimeOfDay LocalTimeAt(std::time_t when)
+{
+    std::tm local{};
+    if (localtime_r(&when, &local) == nullptr)
+        FailClock("cannot convert the time to local time");
+    return {static_cast<std::uint16_t>(local.tm_hour), static_cast<std::uint16_t>(local.tm_min)};
+}
+
 TimeOfDay ReadLocalTime()
 {
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    // Fails only for a year beyond the range of int, which time() never gives.
-    localtime_r(&now, &local);
-    return {static_cast<std::uint16_t>(local.tm_hour), static_cast<std::uint16_t>(local.tm_min)};
+    if (now == static_cast<std::time_t>(-1))
+        FailClock("cannot read the clock");
+    return LocalTimeAt(now);
 }
 
 // Nothing but this buffer holds output, so the process can end at once.

@@ -1,10 +1,12 @@
 // The program's side towards Linux: standard output with its buffer, the
-// local clock, and the end of a run. A failed write never comes back to the
-// caller: it ends the process here, with a report on standard error.
+// local clock, and the end of a run. A failed write or an unreadable clock
+// never comes back to the caller: it ends the process here, with a report
+// on standard error.
 // SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 
 // One reading of the local clock; seconds play no part.
 struct TimeOfDay {
@@ -24,6 +26,12 @@ void WriteChar(char c);
 void EndWrite();
 void EndLine();
 
+// The local time of day at when. Where the C library cannot convert it,
+// the run ends here with status 1 and a line on standard error, before a
+// single row is written: a sheet for a wrong time is worse than none.
+TimeOfDay LocalTimeAt(std::time_t when);
+
+// Reads the clock once; a clock that cannot be read ends the run as above.
 TimeOfDay ReadLocalTime();
 
 // Flushes what is left and ends the process: status 0 when the sheet got

@@ -58,7 +58,11 @@ timespec Now()
 Outcome RunQuillhour(const Launch &launch)
 {
     std::vector<std::string> args = launch.Wrapper;
-    args.push_back(QUILLHOUR_PATH);
+    const char *emulator = std::getenv("QUILLHOUR_EMULATOR");
+    if (emulator != nullptr && *emulator != '\0')
+        args.emplace_back(emulator);
+    const char *program = std::getenv("QUILLHOUR_PROGRAM");
+    args.emplace_back(program != nullptr && *program != '\0' ? program : QUILLHOUR_PATH);
     args.insert(args.end(), launch.Args.begin(), launch.Args.end());
     std::vector<std::string> env;
     for (char **entry = environ; *entry != nullptr; ++entry)
@@ -115,25 +119,38 @@ bool ExitedWith(int status, int code)
     return WIFEXITED(status) && WEXITSTATUS(status) == code;
 }
 
-std::vector<std::string> WritesInChild(const std::function<void()> &body)
+ChildOutcome RunInChild(const std::function<void()> &body)
 {
     int ends[2];
-    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
-        ADD_FAILURE() << "socketpair: " << std::strerror(errno);
+    int err[2];
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0 ||
+        pipe2(err, O_CLOEXEC) != 0)
+        ADD_FAILURE() << "socketpair or pipe: " << std::strerror(errno);
     std::fflush(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
         dup2(ends[1], STDOUT_FILENO);
+        dup2(err[1], STDERR_FILENO);
         body();
-        _exit(1);
+        _exit(125);
     }
     close(ends[1]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(ExitedWith(status, 0)) << "status " << status;
-    std::vector<std::string> writes = Messages(ends[0]);
+    close(err[1]);
+    ChildOutcome outcome{};
+    outcome.Err = ReadAll(err[0]);
+    close(err[0]);
+    waitpid(pid, &outcome.Status, 0);
+    outcome.Writes = Messages(ends[0]);
     close(ends[0]);
-    return writes;
+    return outcome;
+}
+
+std::vector<std::string> WritesInChild(const std::function<void()> &body)
+{
+    ChildOutcome outcome = RunInChild(body);
+    EXPECT_TRUE(ExitedWith(outcome.Status, 0)) << "status " << outcome.Status;
+    EXPECT_EQ(outcome.Err, "");
+    return outcome.Writes;
 }
 
 std::string TzShowing(int hour, int minute)

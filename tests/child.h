@@ -1,6 +1,9 @@
 // Runs code of the program in a child process, or the real quillhour binary
 // with a chosen standard output, time zone and arguments; pins its clock to
-// a chosen local time through TZ.
+// a chosen local time through TZ. The binary is the one built beside the
+// tests, or QUILLHOUR_PROGRAM when that is set, run under the emulator in
+// QUILLHOUR_EMULATOR when that is set: so the tests that need no tracing
+// and no terminal also check a binary built for another architecture.
 // SPDX-License-Identifier: MIT
 #pragma once
 
@@ -32,9 +35,18 @@ bool ExitedWith(int status, int code);
 // The messages waiting on a SOCK_SEQPACKET socket, one per write.
 std::vector<std::string> Messages(int socket);
 
+struct ChildOutcome {
+    std::vector<std::string> Writes; // to standard output, one per write
+    std::string Err;
+    int Status; // as waitpid gives it
+};
+
 // Calls body in a child process whose standard output is a SOCK_SEQPACKET
-// socket, which keeps write boundaries, and returns the writes. The body
-// ends the child; it must end it with status 0.
+// socket, which keeps write boundaries, and whose standard error is
+// captured. The body ends the child; if it returns, the status is 125.
+ChildOutcome RunInChild(const std::function<void()> &body);
+
+// The writes of RunInChild, for a body that must end with status 0.
 std::vector<std::string> WritesInChild(const std::function<void()> &body);
 
 // A TZ value under which the local clock shows hour:minute in the current

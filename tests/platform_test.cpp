@@ -1,11 +1,15 @@
 // The output stream's buffer, seen from a child process whose standard
-// output keeps write boundaries and is no terminal.
+// output keeps write boundaries and is no terminal; and the conversion of
+// the clock's reading to a local time of day, which may fail.
 // SPDX-License-Identifier: MIT
 #include "child.h"
 #include "platform.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+#include <limits>
 #include <string>
 
 namespace {
@@ -26,6 +30,49 @@ TEST(Stream, APieceThatDoesNotFitFillsTheBufferFirst)
     });
     const std::vector<std::string> expected = {as + "cdefgh", "ijk\n" + bs, "!"};
     EXPECT_EQ(writes, expected);
+}
+
+TEST(LocalTime, FollowsTzAndGoesPast2038)
+{
+    const struct {
+        const char *Tz;
+        std::time_t When;
+        TimeOfDay Expected;
+    } cases[] = {
+        {"UTC0", 0, {0, 0}},
+        {"NPT-05:45", 0, {5, 45}},
+        {"UTC0", 2214469200, {10, 20}},      // 2040-03-04 10:20:00 UTC
+        {"MART+09:30", 2214469259, {0, 50}}, // the seconds play no part
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.Tz) + " at " + std::to_string(c.When));
+        setenv("TZ", c.Tz, 1);
+        tzset();
+        const TimeOfDay local = LocalTimeAt(c.When);
+        EXPECT_EQ(local.Hour, c.Expected.Hour);
+        EXPECT_EQ(local.Minute, c.Expected.Minute);
+    }
+    unsetenv("TZ");
+    tzset();
+}
+
+// A time the C library cannot convert gives no sheet: the heading that
+// waits in the buffer is dropped, one line goes to standard error, and the
+// status is 1.
+TEST(LocalTime, AnUnconvertibleTimeEndsTheRunWithStatus1)
+{
+    const ChildOutcome run = RunInChild([] {
+        OpenOutput();
+        WritePiece("### Quillhour");
+        EndWrite();
+        WriteChar('\n');
+        EndLine();
+        LocalTimeAt(std::numeric_limits<std::time_t>::max());
+    });
+    EXPECT_TRUE(ExitedWith(run.Status, 1)) << run.Status;
+    EXPECT_TRUE(run.Writes.empty());
+    EXPECT_EQ(run.Err, "quillhour: cannot convert the time to local time: "
+                       "Value too large for defined data type\n");
 }
 
 } // namespace
