@@ -171,14 +171,12 @@ TEST(Output, FailedTerminalWriteEndsTheRunWithTheReport)
 
 // Where the sheet leaves only at the end, a failure there is reported all
 // the same: a lost sheet must not end with status 0.
-TEST(Output, FailedLastFlushIsReported)
+TEST(LostOutput, AFailedLastFlushIsReported)
 {
     const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
     int pipeEnds[2];
     ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
     close(pipeEnds[0]);
-    Terminal hungUp = OpenTerminal();
-    close(hungUp.Master);
 
     const struct {
         const char *Name;
@@ -187,7 +185,6 @@ TEST(Output, FailedLastFlushIsReported)
         {"/dev/full", {.Stdout = full}},
         {"closed standard output", {.CloseStdout = true}},
         {"pipe without reader, SIGPIPE ignored", {.Stdout = pipeEnds[1], .IgnoreSigpipe = true}},
-        {"terminal hung up", {.Stdout = hungUp.Slave}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -197,10 +194,19 @@ TEST(Output, FailedLastFlushIsReported)
     }
     close(full);
     close(pipeEnds[1]);
+}
+
+TEST(Output, AHungUpTerminalIsReported)
+{
+    Terminal hungUp = OpenTerminal();
+    close(hungUp.Master);
+    const Outcome run = RunQuillhour({.Stdout = hungUp.Slave});
+    EXPECT_TRUE(ExitedWith(run.Status, 217)) << run.Status;
+    EXPECT_TRUE(IsWriteFailedReport(run.Err)) << run.Err;
     close(hungUp.Slave);
 }
 
-TEST(Output, VanishedReaderEndsItThroughTheBrokenPipeSignal)
+TEST(LostOutput, AVanishedReaderEndsItThroughTheBrokenPipeSignal)
 {
     int pipeEnds[2];
     ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
