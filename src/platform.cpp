@@ -74,10 +74,10 @@ char *AppendAddress(char *out, std::uintptr_t value)
 // Says on standard error which step of reading the clock failed, and why,
 // and ends the run. The heading may still wait in the buffer: it is
 // dropped, so that only a terminal has seen it.
-[[noreturn]] void FailClock(const char *step)
+[[noreturn]] void FailClock(const char *step, int error)
 {
     static constexpr char Lead[] = "quillhour: ";
-    const char *reason = std::strerror(errno);
+    const char *reason = std::strerror(error);
     char line[256];
     char *end = Append(line, Lead, sizeof Lead - 1);
     end = Append(end, step, std::strlen(step));
@@ -147,21 +147,31 @@ void EndLine()
 }
 
 // TZ, or else the system's zone files, decide the local time; where neither
-// names a zone the C library gives universal time.
+// names a zone the C library gives universal time. It does the same when
+// it cannot open a zone file that is there, for want of a descriptor or of
+// memory, and that would be a sheet for a wrong time: tzset leaves the
+// reason in errno, and such a run ends here.
 TimeOfDay LocalTimeAt(std::time_t when)
 {
+    errno = 0;
+    tzset();
+    if (errno == EMFILE || errno == ENFILE || errno == ENOMEM)
+        FailClock("cannot open the time zone", errno);
     std::tm local{};
     if (localtime_r(&when, &local) == nullptr)
-        FailClock("cannot convert the time to local time");
+        FailClock("cannot convert the time to local time", errno);
     return {static_cast<std::uint16_t>(local.tm_hour), static_cast<std::uint16_t>(local.tm_min)};
 }
 
+// The precise real-time clock: time() reads a coarse one that trails it by
+// up to a scheduler tick, and a run started as a minute turns would show
+// the minute before.
 TimeOfDay ReadLocalTime()
 {
-    const std::time_t now = std::time(nullptr);
-    if (now == static_cast<std::time_t>(-1))
-        FailClock("cannot read the clock");
-    return LocalTimeAt(now);
+    timespec now{};
+    if (clock_gettime(CLOCK_REALTIME, &now) != 0)
+        FailClock("cannot read the clock", errno);
+    return LocalTimeAt(now.tv_sec);
 }
 
 // Nothing but this buffer holds output, so the process can end at once.

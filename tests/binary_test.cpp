@@ -1,10 +1,13 @@
 // The real binary's clock: TZ and the system's zone files decide the local
-// hour and minute, and arguments change nothing.
+// hour and minute, from the first instant of a minute on; a zone file that
+// is there but cannot be opened gives no sheet; arguments change nothing.
 // SPDX-License-Identifier: MIT
 #include "child.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <utility>
 
 namespace {
@@ -56,6 +59,87 @@ TEST(Clock, ReadsTheSystemZoneFiles)
         });
         ExpectWholeSheet(named.Out);
         EXPECT_EQ(named.Out, spelt.Out);
+    }
+}
+
+// A launcher waits with the precise clock until a second begins and starts
+// the program at once, under a TZ in which that second is the first of a
+// minute. A clock that trails the precise one by a scheduler tick would
+// still show the minute before: at 14:00 that is the 13:59 sheet, another
+// shape altogether.
+TEST(Clock, AMinuteShowsFromItsFirstInstant)
+{
+    const TimeOfDay turns[] = {{14, 0}, {14, 7}, {14, 14}, {14, 51}, {0, 0}};
+    for (const TimeOfDay turn : turns) {
+        SCOPED_TRACE(std::to_string(turn.Hour) + ":" + std::to_string(turn.Minute));
+        const std::string expected = SheetAt(turn);
+        const std::time_t start = std::time(nullptr) + 2;
+        const Outcome run =
+            RunQuillhour({.Tz = TzShowingAt(start, turn.Hour, turn.Minute), .StartAt = start});
+        EXPECT_TRUE(ExitedWith(run.Status, 0)) << run.Status << run.Err;
+        EXPECT_EQ(run.Out, expected);
+    }
+}
+
+// With every descriptor that the limit allows already open, the C library
+// cannot open the zone file and would fall back to universal time: the run
+// must end with status 1 instead; with descriptors to spare it shows the
+// zone's own sheet. A dynamically linked binary cannot even load its
+// libraries without a free descriptor, so there it is the loader that stops.
+TEST(ZoneFile, WithNoDescriptorLeftThereIsNoSheet)
+{
+    const struct {
+        int Limit;
+        int Extra;
+        bool Free;
+    } cases[] = {{3, 0, false}, {4, 1, false}, {16, 0, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE("limit " + std::to_string(c.Limit) + ", " + std::to_string(c.Extra) +
+                     " more open");
+        const auto [limited, spelt] = WithinOneMinute([&] {
+            return std::pair{RunQuillhour({.Tz = "Asia/Kathmandu",
+                                           .DescriptorLimit = c.Limit,
+                                           .ExtraDescriptors = c.Extra}),
+                             RunQuillhour({.Tz = "NPT-05:45"})};
+        });
+        if (c.Free) {
+            EXPECT_TRUE(ExitedWith(limited.Status, 0)) << limited.Status << limited.Err;
+            EXPECT_EQ(limited.Out, spelt.Out);
+        } else if (QUILLHOUR_STATIC_PROGRAM) {
+            EXPECT_TRUE(ExitedWith(limited.Status, 1)) << limited.Status;
+            EXPECT_EQ(limited.Out, "");
+            EXPECT_EQ(limited.Err, "quillhour: cannot open the time zone: Too many open files\n");
+        } else {
+            EXPECT_TRUE(ExitedWith(limited.Status, 127)) << limited.Status << limited.Err;
+            EXPECT_EQ(limited.Out, "");
+        }
+    }
+}
+
+// The binary itself past 2038: faketime moves the clock of a dynamically
+// linked process, and so of the dynamic qemu that runs a cross-built binary
+// (or of a dynamically linked native build); a 32-bit time_t would show
+// 1969 or 1901. The last instant is past 2106, where an unsigned 32-bit
+// count of seconds wraps too.
+TEST(Clock, PinnedInstantsPast2038)
+{
+    const char *emulator = std::getenv("QUILLHOUR_EMULATOR");
+    if (QUILLHOUR_STATIC_PROGRAM && (emulator == nullptr || *emulator == '\0'))
+        GTEST_SKIP() << "faketime moves the clock of a dynamically linked process only; the "
+                        "native conversion past 2038 is LocalTime.FollowsTzAndGoesPast2038";
+    const struct {
+        const char *Instant;
+        TimeOfDay Shown;
+    } cases[] = {
+        {"2038-01-19 03:14:08", {3, 14}},
+        {"2040-03-04 10:20:00", {10, 20}},
+        {"2106-02-07 06:28:16", {6, 28}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Instant);
+        const Outcome run = RunQuillhour({.Tz = "UTC0", .Wrapper = {"faketime", c.Instant}});
+        EXPECT_TRUE(ExitedWith(run.Status, 0)) << run.Status << run.Err;
+        EXPECT_EQ(run.Out, SheetAt(c.Shown));
     }
 }
 

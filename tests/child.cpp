@@ -2,6 +2,7 @@
 // standard output and TZ, pseudo-terminals and strace logs.
 // SPDX-License-Identifier: MIT
 #include "child.h"
+#include "sheet.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <poll.h>
 #include <regex>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -53,6 +55,18 @@ timespec Now()
     return now;
 }
 
+// Sleeps until just before the second at, then spins on the precise clock,
+// so that the caller goes on within microseconds of the second's start.
+void WaitForSecond(std::time_t at)
+{
+    constexpr long Early = 2'000'000; // ns: well over any oversleep
+    const timespec almost{at - 1, 1'000'000'000 - Early};
+    while (clock_nanosleep(CLOCK_REALTIME, TIMER_ABSTIME, &almost, nullptr) == EINTR) {
+    }
+    while (Now().tv_sec < at) {
+    }
+}
+
 } // namespace
 
 Outcome RunQuillhour(const Launch &launch)
@@ -88,6 +102,10 @@ Outcome RunQuillhour(const Launch &launch)
             dup2(capture ? out[1] : launch.Stdout, STDOUT_FILENO);
         dup2(err[1], STDERR_FILENO);
         signal(SIGPIPE, launch.IgnoreSigpipe ? SIG_IGN : SIG_DFL);
+        if (launch.DescriptorLimit > 0)
+            LimitDescriptors(launch.DescriptorLimit, launch.ExtraDescriptors);
+        if (launch.StartAt)
+            WaitForSecond(*launch.StartAt);
         execvpe(argv[0], argv.data(), envp.data());
         _exit(127);
     }
@@ -103,6 +121,18 @@ Outcome RunQuillhour(const Launch &launch)
     close(err[0]);
     waitpid(pid, &outcome.Status, 0);
     return outcome;
+}
+
+void LimitDescriptors(int limit, int count)
+{
+    const int null = open("/dev/null", O_RDONLY);
+    dup2(null, STDIN_FILENO);
+    for (int fd = 3; fd < 3 + count; ++fd)
+        dup2(null, fd);
+    if (null >= 3 + count)
+        close(null);
+    const rlimit descriptors{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
+    setrlimit(RLIMIT_NOFILE, &descriptors);
 }
 
 std::vector<std::string> Messages(int socket)
@@ -153,16 +183,38 @@ std::vector<std::string> WritesInChild(const std::function<void()> &body)
     return outcome.Writes;
 }
 
-std::string TzShowing(int hour, int minute)
+std::string RowsAt(TimeOfDay now)
 {
-    constexpr long MinutesPerDay = 24 * 60;
-    const long utc = Now().tv_sec / 60 % MinutesPerDay;
+    const std::vector<std::string> writes = WritesInChild([now] {
+        OpenOutput();
+        WriteHourBlocks(now);
+        FinishRun();
+    });
+    std::string rows;
+    for (const std::string &write : writes)
+        rows += write;
+    return rows;
+}
+
+std::string SheetAt(TimeOfDay now)
+{
+    return "### Quillhour\n\n" + RowsAt(now);
+}
+
+std::string TzShowingAt(std::time_t when, int hour, int minute)
+{
+    constexpr long SecondsPerDay = 24 * 60 * 60;
     // POSIX offsets count west of Greenwich: local time is UTC less this.
     const long west =
-        ((utc - (hour * 60 + minute)) % MinutesPerDay + MinutesPerDay) % MinutesPerDay;
+        ((when - (hour * 60 + minute) * 60L) % SecondsPerDay + SecondsPerDay) % SecondsPerDay;
     char tz[32];
-    std::snprintf(tz, sizeof tz, "QHT+%02ld:%02ld", west / 60, west % 60);
+    std::snprintf(tz, sizeof tz, "QHT+%02ld:%02ld:%02ld", west / 3600, west / 60 % 60, west % 60);
     return tz;
+}
+
+std::string TzShowing(int hour, int minute)
+{
+    return TzShowingAt(CurrentMinute() * 60, hour, minute);
 }
 
 // time() reads a coarse clock that can lag the precise one by a few

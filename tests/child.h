@@ -7,6 +7,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "platform.h"
+
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <string>
@@ -19,6 +22,9 @@ struct Launch {
     int Stdout = -1;                    // -1: captured through a pipe
     bool CloseStdout = false;
     bool IgnoreSigpipe = false;
+    std::optional<std::time_t> StartAt{}; // exec at the first instant of this second
+    int DescriptorLimit = 0;              // RLIMIT_NOFILE; 0 leaves it as it is
+    int ExtraDescriptors = 0;             // with a limit: open at 3, 4, ... besides 0 to 2
 };
 
 struct Outcome {
@@ -28,6 +34,11 @@ struct Outcome {
 };
 
 Outcome RunQuillhour(const Launch &launch);
+
+// Puts standard input on /dev/null, so that 0 to 2 are all open, opens
+// count more descriptors from 3 on, left open across exec, and then sets
+// the limit on open descriptors.
+void LimitDescriptors(int limit, int count);
 
 // Whether a wait status says that the process exited with code.
 bool ExitedWith(int status, int code);
@@ -49,8 +60,17 @@ ChildOutcome RunInChild(const std::function<void()> &body);
 // The writes of RunInChild, for a body that must end with status 0.
 std::vector<std::string> WritesInChild(const std::function<void()> &body);
 
-// A TZ value under which the local clock shows hour:minute in the current
-// minute, such as "QHT+05:07". Use it inside WithinOneMinute.
+// The rows that the sheet writer itself writes under the heading at now.
+std::string RowsAt(TimeOfDay now);
+
+// The whole sheet at now: the heading, the empty line and the rows.
+std::string SheetAt(TimeOfDay now);
+
+// A TZ value under which the local clock shows hour:minute:00 at the
+// second when, such as "QHT+05:07:00".
+std::string TzShowingAt(std::time_t when, int hour, int minute);
+
+// The same for the current minute. Use it inside WithinOneMinute.
 std::string TzShowing(int hour, int minute);
 
 // Waits until the current minute has well begun and is far from its end.

@@ -56,23 +56,40 @@ TEST(LocalTime, FollowsTzAndGoesPast2038)
     tzset();
 }
 
-// A time the C library cannot convert gives no sheet: the heading that
-// waits in the buffer is dropped, one line goes to standard error, and the
-// status is 1.
-TEST(LocalTime, AnUnconvertibleTimeEndsTheRunWithStatus1)
+// What cannot become a local time gives no sheet: the heading that waits in
+// the buffer is dropped, one line goes to standard error, and the status is
+// 1. This runs the program's own code in a child process, so it holds for
+// every build, the dynamically linked ones too.
+TEST(LocalTime, WhatCannotBeConvertedEndsTheRunWithStatus1)
 {
-    const ChildOutcome run = RunInChild([] {
-        OpenOutput();
-        WritePiece("### Quillhour");
-        EndWrite();
-        WriteChar('\n');
-        EndLine();
-        LocalTimeAt(std::numeric_limits<std::time_t>::max());
-    });
-    EXPECT_TRUE(ExitedWith(run.Status, 1)) << run.Status;
-    EXPECT_TRUE(run.Writes.empty());
-    EXPECT_EQ(run.Err, "quillhour: cannot convert the time to local time: "
-                       "Value too large for defined data type\n");
+    const struct {
+        const char *Tz;
+        int DescriptorLimit; // 0: as inherited
+        std::time_t When;
+        const char *Err;
+    } cases[] = {
+        {"UTC0", 0, std::numeric_limits<std::time_t>::max(),
+         "quillhour: cannot convert the time to local time: "
+         "Value too large for defined data type\n"},
+        {"Asia/Kathmandu", 3, 0, "quillhour: cannot open the time zone: Too many open files\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Err);
+        const ChildOutcome run = RunInChild([&] {
+            setenv("TZ", c.Tz, 1);
+            OpenOutput();
+            WritePiece("### Quillhour");
+            EndWrite();
+            WriteChar('\n');
+            EndLine();
+            if (c.DescriptorLimit > 0)
+                LimitDescriptors(c.DescriptorLimit, 0);
+            LocalTimeAt(c.When);
+        });
+        EXPECT_TRUE(ExitedWith(run.Status, 1)) << run.Status;
+        EXPECT_TRUE(run.Writes.empty());
+        EXPECT_EQ(run.Err, c.Err);
+    }
 }
 
 } // namespace

@@ -2,8 +2,6 @@
 // writer itself in a child process.
 // SPDX-License-Identifier: MIT
 #include "child.h"
-#include "platform.h"
-#include "sheet.h"
 
 #include <gtest/gtest.h>
 
@@ -13,19 +11,6 @@
 #include <vector>
 
 namespace {
-
-std::string RowsAt(TimeOfDay now)
-{
-    const std::vector<std::string> writes = WritesInChild([now] {
-        OpenOutput();
-        WriteHourBlocks(now);
-        FinishRun();
-    });
-    std::string rows;
-    for (const std::string &write : writes)
-        rows += write;
-    return rows;
-}
 
 // A full-hour row and its three quarter rows.
 std::string HourBlock(int hour)
