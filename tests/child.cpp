@@ -266,6 +266,32 @@ void ExpectWholeSheet(const std::string &text)
     EXPECT_LE(rows, 24u);
 }
 
+std::string NoTerminal()
+{
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0)
+        return std::string("no pseudo-terminal here: ") + std::strerror(errno);
+    const char *slave = grantpt(master) == 0 && unlockpt(master) == 0 ? ptsname(master) : nullptr;
+    const int fd = slave != nullptr ? open(slave, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
+    const std::string why =
+        fd < 0 ? std::string("no pseudo-terminal here: ") + std::strerror(errno) : "";
+    if (fd >= 0)
+        close(fd);
+    close(master);
+    return why;
+}
+
+std::string NoTracing()
+{
+    static const std::string why = [] {
+        const Outcome run = RunQuillhour({.Wrapper = {"strace", "-qq", "-o", "/dev/null"}});
+        if (ExitedWith(run.Status, 0))
+            return std::string();
+        return "strace cannot trace here: " + (run.Err.empty() ? "it does not start" : run.Err);
+    }();
+    return why;
+}
+
 Terminal OpenTerminal()
 {
     const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);

@@ -98,6 +98,12 @@ bool IsWriteFailedReport(const std::string &text);
 // "### Quillhour", an empty line, then 22 to 26 rows each ending in " \n".
 void ExpectWholeSheet(const std::string &text);
 
+// Why this machine cannot give a test what it needs, or "" where it can: a
+// pseudo-terminal, or tracing by strace, which a build chroot or a
+// container may forbid. A test skips with the reason rather than pass.
+std::string NoTerminal();
+std::string NoTracing();
+
 // A pseudo-terminal whose slave side passes bytes through unchanged.
 struct Terminal {
     int Master;

@@ -122,6 +122,8 @@ TEST(Output, LeavesInOneWriteWhenNotATerminal)
     ExpectWholeSheet(messages[0]);
 
     // The same for a regular file, counted by strace.
+    if (const std::string why = NoTracing(); !why.empty())
+        GTEST_SKIP() << why;
     const TracedRun traced = RunToFile();
     EXPECT_TRUE(ExitedWith(traced.Run.Status, 0)) << traced.Run.Status << traced.Run.Err;
     ASSERT_EQ(traced.Writes.size(), 1u);
@@ -131,6 +133,8 @@ TEST(Output, LeavesInOneWriteWhenNotATerminal)
 
 TEST(Output, AnInterruptedWriteIsRetriedAndAShortOneFails)
 {
+    if (const std::string why = NoTracing(); !why.empty())
+        GTEST_SKIP() << why;
     const TracedRun interrupted = RunToFile("error=EINTR");
     EXPECT_TRUE(ExitedWith(interrupted.Run.Status, 0)) << interrupted.Run.Status;
     ASSERT_EQ(interrupted.Writes.size(), 2u);
@@ -148,6 +152,10 @@ TEST(Output, AnInterruptedWriteIsRetriedAndAShortOneFails)
 
 TEST(Output, OnATerminalEachLineLeavesAsItEnds)
 {
+    if (const std::string why = NoTerminal(); !why.empty())
+        GTEST_SKIP() << why;
+    if (const std::string why = NoTracing(); !why.empty())
+        GTEST_SKIP() << why;
     const TracedRun run = RunOnTerminalAt1407(0);
     const std::vector<std::string> expected = TerminalWritesAt1407();
     EXPECT_TRUE(ExitedWith(run.Run.Status, 0)) << run.Run.Status << run.Run.Err;
@@ -158,6 +166,10 @@ TEST(Output, OnATerminalEachLineLeavesAsItEnds)
 
 TEST(Output, FailedTerminalWriteEndsTheRunWithTheReport)
 {
+    if (const std::string why = NoTerminal(); !why.empty())
+        GTEST_SKIP() << why;
+    if (const std::string why = NoTracing(); !why.empty())
+        GTEST_SKIP() << why;
     const std::vector<std::string> expected = TerminalWritesAt1407();
     for (std::size_t failing : {std::size_t{1}, std::size_t{2}, std::size_t{3}, expected.size()}) {
         SCOPED_TRACE("write " + std::to_string(failing) + " fails");
@@ -198,6 +210,8 @@ TEST(LostOutput, AFailedLastFlushIsReported)
 
 TEST(Output, AHungUpTerminalIsReported)
 {
+    if (const std::string why = NoTerminal(); !why.empty())
+        GTEST_SKIP() << why;
     Terminal hungUp = OpenTerminal();
     close(hungUp.Master);
     const Outcome run = RunQuillhour({.Stdout = hungUp.Slave});
