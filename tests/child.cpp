@@ -67,6 +67,24 @@ void WaitForSecond(std::time_t at)
     }
 }
 
+// Both sides of a new pseudo-terminal; the slave side is -1, with errno
+// saying why, where none can be had.
+Terminal TryOpenTerminal()
+{
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0)
+        return {-1, -1};
+    const char *name = grantpt(master) == 0 && unlockpt(master) == 0 ? ptsname(master) : nullptr;
+    const int slave = name != nullptr ? open(name, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
+    if (slave < 0) {
+        const int error = errno;
+        close(master);
+        errno = error;
+        return {-1, -1};
+    }
+    return {master, slave};
+}
+
 } // namespace
 
 Outcome RunQuillhour(const Launch &launch)
@@ -217,9 +235,8 @@ std::string TzShowing(int hour, int minute)
     return TzShowingAt(CurrentMinute() * 60, hour, minute);
 }
 
-// time() reads a coarse clock that can lag the precise one by a few
-// milliseconds, so a run in the first quarter second could still see the
-// minute before; and a run needs time to finish before the next one.
+// Keeps a call's runs clear of the minute's turn at both ends: a few runs
+// take a moment, and all of them must see the same minute.
 long WaitForSteadyMinute()
 {
     constexpr long Nano = 1'000'000'000;
@@ -268,17 +285,12 @@ void ExpectWholeSheet(const std::string &text)
 
 std::string NoTerminal()
 {
-    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master < 0)
+    const Terminal terminal = TryOpenTerminal();
+    if (terminal.Slave < 0)
         return std::string("no pseudo-terminal here: ") + std::strerror(errno);
-    const char *slave = grantpt(master) == 0 && unlockpt(master) == 0 ? ptsname(master) : nullptr;
-    const int fd = slave != nullptr ? open(slave, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
-    const std::string why =
-        fd < 0 ? std::string("no pseudo-terminal here: ") + std::strerror(errno) : "";
-    if (fd >= 0)
-        close(fd);
-    close(master);
-    return why;
+    close(terminal.Slave);
+    close(terminal.Master);
+    return "";
 }
 
 std::string NoTracing()
@@ -294,17 +306,13 @@ std::string NoTracing()
 
 Terminal OpenTerminal()
 {
-    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    EXPECT_GE(master, 0) << std::strerror(errno);
-    EXPECT_EQ(grantpt(master), 0);
-    EXPECT_EQ(unlockpt(master), 0);
-    const int slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    EXPECT_GE(slave, 0) << std::strerror(errno);
+    const Terminal terminal = TryOpenTerminal();
+    EXPECT_GE(terminal.Slave, 0) << std::strerror(errno);
     termios modes{};
-    tcgetattr(slave, &modes);
+    tcgetattr(terminal.Slave, &modes);
     modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-    tcsetattr(slave, TCSANOW, &modes);
-    return {master, slave};
+    tcsetattr(terminal.Slave, TCSANOW, &modes);
+    return terminal;
 }
 
 std::string DrainTerminal(Terminal terminal)
