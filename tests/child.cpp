@@ -15,7 +15,6 @@
 #include <fcntl.h>
 #include <fstream>
 #include <poll.h>
-#include <regex>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -153,6 +152,17 @@ void LimitDescriptors(int limit, int count)
     setrlimit(RLIMIT_NOFILE, &descriptors);
 }
 
+std::string TempPath()
+{
+    const char *folder = std::getenv("TMPDIR");
+    std::string path = folder != nullptr && *folder != '\0' ? folder : "/tmp";
+    path += "/quillhour-test-XXXXXX";
+    const int fd = mkstemp(path.data());
+    EXPECT_GE(fd, 0) << path << ": " << std::strerror(errno);
+    close(fd);
+    return path;
+}
+
 std::vector<std::string> Messages(int socket)
 {
     std::vector<std::string> messages;
@@ -260,11 +270,12 @@ long CurrentMinute()
 
 bool IsWriteFailedReport(const std::string &text)
 {
-    static const std::regex report("An unhandled exception occurred at \\$([0-9A-F]{16}):\n"
-                                   "EInOutError: Disk Full\n"
-                                   "  \\$\\1\n"
-                                   "\n");
-    return std::regex_match(text, report);
+    const std::string lead = "An unhandled exception occurred at $";
+    const std::string digits =
+        text.substr(0, lead.size()) == lead ? text.substr(lead.size(), 16) : "";
+    return digits.size() == 16 &&
+           digits.find_first_not_of("0123456789ABCDEF") == std::string::npos &&
+           text == lead + digits + ":\nEInOutError: Disk Full\n  $" + digits + "\n\n";
 }
 
 void ExpectWholeSheet(const std::string &text)

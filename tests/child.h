@@ -40,6 +40,9 @@ Outcome RunQuillhour(const Launch &launch);
 // the limit on open descriptors.
 void LimitDescriptors(int limit, int count);
 
+// A new empty file in TMPDIR, or /tmp, for the caller to remove.
+std::string TempPath();
+
 // Whether a wait status says that the process exited with code.
 bool ExitedWith(int status, int code);
 
@@ -95,7 +98,8 @@ template <class Body> auto WithinOneMinute(Body body)
 // the third with the same 16 upper-case hex digits.
 bool IsWriteFailedReport(const std::string &text);
 
-// "### Quillhour", an empty line, then 22 to 26 rows each ending in " \n".
+// "### Quillhour", an empty line, then 20 to 24 rows each ending in " \n":
+// 22 to 26 lines in all.
 void ExpectWholeSheet(const std::string &text);
 
 // Why this machine cannot give a test what it needs, or "" where it can: a

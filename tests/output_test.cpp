@@ -38,13 +38,6 @@ std::string Joined(const std::vector<std::string> &writes, std::size_t count)
     return text;
 }
 
-std::string TempPath()
-{
-    char path[] = "/tmp/quillhour-test-XXXXXX";
-    close(mkstemp(path));
-    return path;
-}
-
 std::string Slurp(const std::string &path)
 {
     std::ifstream file(path);
