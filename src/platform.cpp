@@ -174,9 +174,14 @@ TimeOfDay ReadLocalTime()
     return LocalTimeAt(now.tv_sec);
 }
 
-// Nothing but this buffer holds output, so the process can end at once.
+// Nothing but this buffer holds output, so the process can end at once,
+// once standard output is closed: some file systems (NFS, or one with
+// quotas) report a failed write only then. An interrupted close has
+// closed the descriptor all the same on Linux, so it is no failure.
 void FinishRun()
 {
     FlushOutput();
+    if (close(STDOUT_FILENO) != 0 && errno != EINTR)
+        FailWrite();
     _exit(0);
 }

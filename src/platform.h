@@ -34,6 +34,7 @@ TimeOfDay LocalTimeAt(std::time_t when);
 // Reads the clock once; a clock that cannot be read ends the run as above.
 TimeOfDay ReadLocalTime();
 
-// Flushes what is left and ends the process: status 0 when the sheet got
-// out whole, 217 with the report when it did not.
+// Flushes what is left, closes standard output and ends the process:
+// status 0 when the sheet got out whole, 217 with the report when it did
+// not.
 [[noreturn]] void FinishRun();

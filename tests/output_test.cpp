@@ -46,16 +46,22 @@ std::string Slurp(const std::string &path)
     return text.str();
 }
 
-// strace, logging every write in full to log, and failing the given write
-// with fault (what strace's inject= takes, such as "error=EIO"), if any.
+// strace, logging every write and close in full to log, and injecting a
+// fault if one is given: what strace's inject= takes for the syscalls it
+// traces, such as "write:error=EIO:when=3". Given a path, it traces only
+// the syscalls on that file.
 std::vector<std::string> Strace(const std::string &log, const std::string &fault = "",
-                                int failingWrite = 1)
+                                const std::string &path = "")
 {
-    std::vector<std::string> words = {"strace", "-qq", "-xx", "-s",         "4096",
-                                      "-o",     log,   "-e",  "trace=write"};
+    std::vector<std::string> words = {
+        "strace", "-qq", "-xx", "-s", "4096", "-o", log, "-e", "trace=write,close"};
     if (!fault.empty()) {
         words.push_back("-e");
-        words.push_back("inject=write:" + fault + ":when=" + std::to_string(failingWrite));
+        words.push_back("inject=" + fault);
+    }
+    if (!path.empty()) {
+        words.push_back("-P");
+        words.push_back(path);
     }
     return words;
 }
@@ -66,14 +72,15 @@ struct TracedRun {
     std::vector<std::string> Writes; // the writes to standard output, as traced
 };
 
-// Runs the program under strace with a regular file as standard output.
+// Runs the program under strace with a regular file as standard output,
+// tracing the syscalls on that file alone.
 TracedRun RunToFile(const std::string &fault = "")
 {
     const std::string file = TempPath();
     const std::string log = TempPath();
     const int fd = open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     TracedRun run;
-    run.Run = RunQuillhour({.Wrapper = Strace(log, fault), .Stdout = fd});
+    run.Run = RunQuillhour({.Wrapper = Strace(log, fault, file), .Stdout = fd});
     close(fd);
     run.Arrived = Slurp(file);
     run.Writes = WritesToStdout(log);
@@ -88,8 +95,8 @@ TracedRun RunOnTerminalAt1407(int failingWrite)
 {
     return WithinOneMinute([&] {
         const std::string log = TempPath();
-        const std::vector<std::string> strace =
-            Strace(log, failingWrite != 0 ? "error=EIO" : "", failingWrite);
+        const std::vector<std::string> strace = Strace(
+            log, failingWrite != 0 ? "write:error=EIO:when=" + std::to_string(failingWrite) : "");
         const Terminal terminal = OpenTerminal();
         TracedRun run;
         run.Run =
@@ -128,7 +135,7 @@ TEST(Output, AnInterruptedWriteIsRetriedAndAShortOneFails)
 {
     if (const std::string why = NoTracing(); !why.empty())
         GTEST_SKIP() << why;
-    const TracedRun interrupted = RunToFile("error=EINTR");
+    const TracedRun interrupted = RunToFile("write:error=EINTR:when=1");
     EXPECT_TRUE(ExitedWith(interrupted.Run.Status, 0)) << interrupted.Run.Status;
     ASSERT_EQ(interrupted.Writes.size(), 2u);
     EXPECT_EQ(interrupted.Writes[1], interrupted.Writes[0]);
@@ -136,11 +143,30 @@ TEST(Output, AnInterruptedWriteIsRetriedAndAShortOneFails)
     ExpectWholeSheet(interrupted.Arrived);
 
     // strace returns 100 without writing anything: the rest is dropped.
-    const TracedRun shortened = RunToFile("retval=100");
+    const TracedRun shortened = RunToFile("write:retval=100:when=1");
     EXPECT_TRUE(ExitedWith(shortened.Run.Status, 217)) << shortened.Run.Status;
     EXPECT_TRUE(IsWriteFailedReport(shortened.Run.Err)) << shortened.Run.Err;
     EXPECT_EQ(shortened.Writes.size(), 1u);
     EXPECT_EQ(shortened.Arrived, "");
+}
+
+// A sheet is out only once standard output is closed: a failed close is a
+// failed write, an interrupted one is not (the descriptor is closed).
+TEST(Output, AFailedCloseIsAFailedWrite)
+{
+    if (const std::string why = NoTracing(); !why.empty())
+        GTEST_SKIP() << why;
+    const struct {
+        const char *Fault;
+        int Status;
+    } cases[] = {{"close:error=EIO", 217}, {"close:error=EDQUOT", 217}, {"close:error=EINTR", 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Fault);
+        const TracedRun run = RunToFile(c.Fault);
+        EXPECT_TRUE(ExitedWith(run.Run.Status, c.Status)) << run.Run.Status << run.Run.Err;
+        EXPECT_EQ(IsWriteFailedReport(run.Run.Err), c.Status != 0) << run.Run.Err;
+        ExpectWholeSheet(run.Arrived);
+    }
 }
 
 TEST(Output, OnATerminalEachLineLeavesAsItEnds)
