@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -101,6 +104,62 @@ void FlushOutput()
         FailWrite();
 }
 
+// Where the C library looks for zones, as Debian, Fedora and Arch build it.
+constexpr char DefaultZone[] = "/etc/localtime";
+constexpr char ZoneDirectory[] = "/usr/share/zoneinfo";
+
+// The file that the C library looked for, found as it finds it: TZ unset
+// means the system's zone, a leading ':' is dropped, and a relative name
+// is looked for under TZDIR or the zone directory. An empty TZ, or ":",
+// is universal time itself and names no file; nor does a path too long
+// for Linux to open.
+bool ZoneFilePath(char *path, std::size_t size)
+{
+    const char *zone = std::getenv("TZ");
+    if (zone == nullptr)
+        zone = DefaultZone;
+    if (*zone == ':')
+        ++zone;
+    if (*zone == '\0')
+        return false;
+    const char *directory = "";
+    if (*zone != '/') {
+        directory = std::getenv("TZDIR");
+        if (directory == nullptr || *directory == '\0')
+            directory = ZoneDirectory;
+    }
+    const std::size_t directoryLength = std::strlen(directory);
+    const std::size_t zoneLength = std::strlen(zone);
+    if (directoryLength + 1 + zoneLength >= size)
+        return false;
+    char *end = Append(path, directory, directoryLength);
+    if (directoryLength > 0)
+        *end++ = '/';
+    *Append(end, zone, zoneLength) = '\0';
+    return true;
+}
+
+// The C library converted by a rule, not by a zone file. That is right
+// where TZ spells out a whole POSIX rule, and where no zone of the name is
+// there: universal time, as date(1) gives it too. Its fallback for the
+// system's zone looks like the whole rule "UTC", though; and where a zone
+// is there that it could not read, the sheet would be for a wrong time.
+void CheckZoneNotMissed(bool wholeRule, int readError)
+{
+    char path[PATH_MAX];
+    if (!ZoneFilePath(path, sizeof path))
+        return;
+    if (wholeRule && std::strcmp(path, DefaultZone) != 0)
+        return;
+    struct stat file {};
+    if (stat(path, &file) != 0 ? errno == ENOENT || errno == ENOTDIR : S_ISDIR(file.st_mode))
+        return;
+    // A file that is no zone at all gives universal time, for date(1) too,
+    // and leaves no error.
+    if (readError != 0)
+        FailClock("cannot open the time zone", readError);
+}
+
 } // namespace
 
 void OpenOutput()
@@ -146,20 +205,35 @@ void EndLine()
     EndWrite();
 }
 
-// TZ, or else the system's zone files, decide the local time; where neither
-// names a zone the C library gives universal time. It does the same when
-// it cannot open a zone file that is there, for want of a descriptor or of
-// memory, and that would be a sheet for a wrong time: tzset leaves the
-// reason in errno, and such a run ends here.
+// The C library converts either by a zone file or by a rule: one that TZ
+// spells out in POSIX form, one that a zone file ends with for the times
+// after its last change, or its fallback to universal time. A conversion
+// by a zone file writes the abbreviations it used into tzname; one by a
+// rule leaves tzname as tzset left it. So a mark put there first tells
+// which of the two converted. A rule that the C library could not read
+// whole leaves its daylight-saving abbreviation empty and its offset at
+// zero: universal time under another name.
 TimeOfDay LocalTimeAt(std::time_t when)
 {
     errno = 0;
     tzset();
-    if (errno == EMFILE || errno == ENFILE || errno == ENOMEM)
-        FailClock("cannot open the time zone", errno);
+    const int readError = errno;
+
+    static char mark[] = "";
+    tzname[0] = mark;
+    errno = 0;
     std::tm local{};
     if (localtime_r(&when, &local) == nullptr)
         FailClock("cannot convert the time to local time", errno);
+    const bool byZoneFile = tzname[0] != mark;
+    const bool wholeRule = tzname[1][0] != '\0';
+
+    // A zone file read, whose closing rule could not be: its abbreviation
+    // could not be stored, or the rule is malformed and leaves no error.
+    if (byZoneFile && !wholeRule)
+        FailClock("cannot convert the time to local time", errno != 0 ? errno : EINVAL);
+    if (!byZoneFile)
+        CheckZoneNotMissed(wholeRule, readError);
     return {static_cast<std::uint16_t>(local.tm_hour), static_cast<std::uint16_t>(local.tm_min)};
 }
 

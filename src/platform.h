@@ -26,9 +26,11 @@ void WriteChar(char c);
 void EndWrite();
 void EndLine();
 
-// The local time of day at when. Where the C library cannot convert it,
-// the run ends here with status 1 and a line on standard error, before a
-// single row is written: a sheet for a wrong time is worse than none.
+// The local time of day at when, in the zone that the C library applied.
+// Where it cannot convert the time, or falls back to universal time for a
+// zone that is there but could not be read, the run ends here with status
+// 1 and a line on standard error, before a single row is written: a sheet
+// for a wrong time is worse than none.
 TimeOfDay LocalTimeAt(std::time_t when);
 
 // Reads the clock once; a clock that cannot be read ends the run as above.

@@ -1,6 +1,6 @@
 // The real binary's clock: TZ and the system's zone files decide the local
-// hour and minute, from the first instant of a minute on; a zone file that
-// is there but cannot be opened gives no sheet; arguments change nothing.
+// hour and minute, from the first instant of a minute on, and past 2038;
+// arguments change nothing.
 // SPDX-License-Identifier: MIT
 #include "child.h"
 
@@ -41,15 +41,20 @@ TEST(Clock, TzDecidesTheLocalHourAndMinute)
 
 // Zones with half- and quarter-hour offsets and no daylight saving, each
 // against the same offset spelt out in POSIX form; a zone that cannot be
-// found gives universal time. EST5EDT and PST8PDT must read as the zones
-// that date(1) takes them for, with their daylight-saving rules: a C
-// library that reads them as rule-less POSIX strings gets the hour wrong.
+// found, a folder of zones, and an empty TZ give universal time. EST5EDT and PST8PDT must read as
+// the zones that date(1) takes them for, with their daylight-saving rules: a C library that reads
+// them as rule-less POSIX strings gets the hour wrong.
 TEST(Clock, ReadsTheSystemZoneFiles)
 {
     const std::pair<const char *, const char *> zones[] = {
-        {"Asia/Kathmandu", "NPT-05:45"},    {"Asia/Kolkata", "IST-05:30"},
-        {"Australia/Eucla", "ACWST-08:45"}, {"Pacific/Marquesas", "MART+09:30"},
-        {"Nowhere/Atlantis", "UTC0"},       {"EST5EDT", "America/New_York"},
+        {"Asia/Kathmandu", "NPT-05:45"},
+        {"Asia/Kolkata", "IST-05:30"},
+        {"Australia/Eucla", "ACWST-08:45"},
+        {"Pacific/Marquesas", "MART+09:30"},
+        {"Nowhere/Atlantis", "UTC0"},
+        {"America", "UTC0"},
+        {"", "UTC0"},
+        {"EST5EDT", "America/New_York"},
         {"PST8PDT", "America/Los_Angeles"},
     };
     for (const auto &[zone, offset] : zones) {
@@ -81,41 +86,6 @@ TEST(Clock, AMinuteShowsFromItsFirstInstant)
     }
 }
 
-// With every descriptor that the limit allows already open, the C library
-// cannot open the zone file and would fall back to universal time: the run
-// must end with status 1 instead; with descriptors to spare it shows the
-// zone's own sheet. A dynamically linked binary cannot even load its
-// libraries without a free descriptor, so there it is the loader that stops.
-TEST(ZoneFile, WithNoDescriptorLeftThereIsNoSheet)
-{
-    const struct {
-        int Limit;
-        int Extra;
-        bool Free;
-    } cases[] = {{3, 0, false}, {4, 1, false}, {16, 0, true}};
-    for (const auto &c : cases) {
-        SCOPED_TRACE("limit " + std::to_string(c.Limit) + ", " + std::to_string(c.Extra) +
-                     " more open");
-        const auto [limited, spelt] = WithinOneMinute([&] {
-            return std::pair{RunQuillhour({.Tz = "Asia/Kathmandu",
-                                           .DescriptorLimit = c.Limit,
-                                           .ExtraDescriptors = c.Extra}),
-                             RunQuillhour({.Tz = "NPT-05:45"})};
-        });
-        if (c.Free) {
-            EXPECT_TRUE(ExitedWith(limited.Status, 0)) << limited.Status << limited.Err;
-            EXPECT_EQ(limited.Out, spelt.Out);
-        } else if (QUILLHOUR_STATIC_PROGRAM) {
-            EXPECT_TRUE(ExitedWith(limited.Status, 1)) << limited.Status;
-            EXPECT_EQ(limited.Out, "");
-            EXPECT_EQ(limited.Err, "quillhour: cannot open the time zone: Too many open files\n");
-        } else {
-            EXPECT_TRUE(ExitedWith(limited.Status, 127)) << limited.Status << limited.Err;
-            EXPECT_EQ(limited.Out, "");
-        }
-    }
-}
-
 // The binary itself past 2038: faketime moves the clock of a dynamically
 // linked process, and so of the dynamic qemu that runs a cross-built binary
 // (or of a dynamically linked native build); a 32-bit time_t would show
@@ -137,7 +107,11 @@ TEST(Clock, PinnedInstantsPast2038)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Instant);
-        const Outcome run = RunQuillhour({.Tz = "UTC0", .Wrapper = {"faketime", c.Instant}});
+        // libfaketime is loaded before AddressSanitizer's runtime, which the
+        // sanitizer refuses unless told that the order is meant.
+        const Outcome run = RunQuillhour({.Tz = "UTC0",
+                                          .Env = {"ASAN_OPTIONS=verify_asan_link_order=0"},
+                                          .Wrapper = {"faketime", c.Instant}});
         EXPECT_TRUE(ExitedWith(run.Status, 0)) << run.Status << run.Err;
         EXPECT_EQ(run.Out, SheetAt(c.Shown));
     }

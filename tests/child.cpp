@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -14,7 +15,9 @@
 #include <ctime>
 #include <fcntl.h>
 #include <fstream>
+#include <linux/capability.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -95,12 +98,19 @@ Outcome RunQuillhour(const Launch &launch)
     const char *program = std::getenv("QUILLHOUR_PROGRAM");
     args.emplace_back(program != nullptr && *program != '\0' ? program : QUILLHOUR_PATH);
     args.insert(args.end(), launch.Args.begin(), launch.Args.end());
-    std::vector<std::string> env;
-    for (char **entry = environ; *entry != nullptr; ++entry)
-        if (std::strncmp(*entry, "TZ=", 3) != 0)
-            env.emplace_back(*entry);
+    std::vector<std::string> env = launch.Env;
     if (launch.Tz)
         env.push_back("TZ=" + *launch.Tz);
+    const std::size_t given = env.size();
+    for (char **entry = environ; *entry != nullptr; ++entry) {
+        const std::string inherited = *entry;
+        const std::string name = inherited.substr(0, inherited.find('=') + 1);
+        const auto same = [&](const std::string &e) {
+            return e.starts_with(name);
+        };
+        if (name != "TZ=" && std::none_of(env.begin(), env.begin() + given, same))
+            env.push_back(inherited);
+    }
     std::vector<char *> argv = Pointers(args);
     std::vector<char *> envp = Pointers(env);
 
@@ -121,6 +131,14 @@ Outcome RunQuillhour(const Launch &launch)
         signal(SIGPIPE, launch.IgnoreSigpipe ? SIG_IGN : SIG_DFL);
         if (launch.DescriptorLimit > 0)
             LimitDescriptors(launch.DescriptorLimit, launch.ExtraDescriptors);
+        for (const auto &[resource, soft] : launch.SoftLimits) {
+            rlimit limit{};
+            getrlimit(resource, &limit);
+            limit.rlim_cur = std::min(soft, limit.rlim_max);
+            setrlimit(resource, &limit);
+        }
+        if (launch.NoReadOverride)
+            DropReadOverride();
         if (launch.StartAt)
             WaitForSecond(*launch.StartAt);
         execvpe(argv[0], argv.data(), envp.data());
@@ -150,6 +168,15 @@ void LimitDescriptors(int limit, int count)
         close(null);
     const rlimit descriptors{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
     setrlimit(RLIMIT_NOFILE, &descriptors);
+}
+
+bool DropReadOverride()
+{
+    if (geteuid() == 0) {
+        prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
+        prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0);
+    }
+    return prctl(PR_CAPBSET_READ, CAP_DAC_OVERRIDE, 0, 0, 0) == 0 || geteuid() != 0;
 }
 
 std::string TempPath()
@@ -307,7 +334,9 @@ std::string NoTerminal()
 std::string NoTracing()
 {
     static const std::string why = [] {
-        const Outcome run = RunQuillhour({.Wrapper = {"strace", "-qq", "-o", "/dev/null"}});
+        Launch traced;
+        traced.Wrapper = {"strace", "-qq", "-o", "/dev/null"};
+        const Outcome run = RunQuillhour(traced);
         if (ExitedWith(run.Status, 0))
             return std::string();
         return "strace cannot trace here: " + (run.Err.empty() ? "it does not start" : run.Err);

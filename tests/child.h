@@ -13,10 +13,13 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <sys/resource.h>
+#include <utility>
 #include <vector>
 
 struct Launch {
     std::optional<std::string> Tz{};    // TZ is unset when absent
+    std::vector<std::string> Env{};     // "NAME=value", in place of any NAME inherited
     std::vector<std::string> Args{};    // after the program's name
     std::vector<std::string> Wrapper{}; // run the program under this, e.g. strace
     int Stdout = -1;                    // -1: captured through a pipe
@@ -25,6 +28,8 @@ struct Launch {
     std::optional<std::time_t> StartAt{}; // exec at the first instant of this second
     int DescriptorLimit = 0;              // RLIMIT_NOFILE; 0 leaves it as it is
     int ExtraDescriptors = 0;             // with a limit: open at 3, 4, ... besides 0 to 2
+    std::vector<std::pair<int, rlim_t>> SoftLimits{}; // such as {RLIMIT_AS, bytes}
+    bool NoReadOverride = false; // root, too, may read only what file modes allow
 };
 
 struct Outcome {
@@ -39,6 +44,11 @@ Outcome RunQuillhour(const Launch &launch);
 // count more descriptors from 3 on, left open across exec, and then sets
 // the limit on open descriptors.
 void LimitDescriptors(int limit, int count);
+
+// Takes from root its power to read and search files whatever their modes
+// say, for the programs that this process runs next; a process that is
+// not root has no such power. Returns whether the power is gone.
+bool DropReadOverride();
 
 // A new empty file in TMPDIR, or /tmp, for the caller to remove.
 std::string TempPath();

@@ -11,6 +11,7 @@
 #include <ctime>
 #include <limits>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -58,25 +59,37 @@ TEST(LocalTime, FollowsTzAndGoesPast2038)
 
 // What cannot become a local time gives no sheet: the heading that waits in
 // the buffer is dropped, one line goes to standard error, and the status is
-// 1. This runs the program's own code in a child process, so it holds for
-// every build, the dynamically linked ones too.
+// 1. A zone file that cannot be opened for want of a descriptor is one such;
+// a POSIX rule in TZ needs no file. This runs the program's own code in a
+// child process, so it holds for every build, the dynamically linked ones
+// too.
 TEST(LocalTime, WhatCannotBeConvertedEndsTheRunWithStatus1)
 {
+    const bool systemZone = access("/etc/localtime", F_OK) == 0;
     const struct {
-        const char *Tz;
+        const char *Tz;      // nullptr: unset
         int DescriptorLimit; // 0: as inherited
         std::time_t When;
-        const char *Err;
+        std::string Err; // "": the heading, and status 0
     } cases[] = {
         {"UTC0", 0, std::numeric_limits<std::time_t>::max(),
          "quillhour: cannot convert the time to local time: "
          "Value too large for defined data type\n"},
         {"Asia/Kathmandu", 3, 0, "quillhour: cannot open the time zone: Too many open files\n"},
+        {nullptr, 3, 0,
+         systemZone ? "quillhour: cannot open the time zone: Too many open files\n" : ""},
+        {"NPT-05:45", 3, 0, ""},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.Err);
+        SCOPED_TRACE(c.Tz != nullptr ? c.Tz : "TZ unset");
         const ChildOutcome run = RunInChild([&] {
-            setenv("TZ", c.Tz, 1);
+            // This process has read zones before: the child reads afresh.
+            setenv("TZ", "QHT0", 1);
+            tzset();
+            if (c.Tz != nullptr)
+                setenv("TZ", c.Tz, 1);
+            else
+                unsetenv("TZ");
             OpenOutput();
             WritePiece("### Quillhour");
             EndWrite();
@@ -85,9 +98,10 @@ TEST(LocalTime, WhatCannotBeConvertedEndsTheRunWithStatus1)
             if (c.DescriptorLimit > 0)
                 LimitDescriptors(c.DescriptorLimit, 0);
             LocalTimeAt(c.When);
+            FinishRun();
         });
-        EXPECT_TRUE(ExitedWith(run.Status, 1)) << run.Status;
-        EXPECT_TRUE(run.Writes.empty());
+        EXPECT_TRUE(ExitedWith(run.Status, c.Err.empty() ? 0 : 1)) << run.Status;
+        EXPECT_EQ(run.Writes.empty(), !c.Err.empty());
         EXPECT_EQ(run.Err, c.Err);
     }
 }
