@@ -1,9 +1,10 @@
 // Runs code of the program in a child process, or the real quillhour binary
-// with a chosen standard output, time zone and arguments; pins its clock to
-// a chosen local time through TZ. The binary is the one built beside the
-// tests, or QUILLHOUR_PROGRAM when that is set, run under the emulator in
-// QUILLHOUR_EMULATOR when that is set: so the tests that need no tracing
-// and no terminal also check a binary built for another architecture.
+// with a chosen standard output, time zone, environment, limits and
+// arguments; pins its clock to a chosen local time through TZ. The binary
+// is the one built beside the tests, or QUILLHOUR_PROGRAM when that is set,
+// run under the emulator in QUILLHOUR_EMULATOR when that is set: so the
+// tests that can fail under an emulator also check a binary built for
+// another architecture.
 // SPDX-License-Identifier: MIT
 #pragma once
 
