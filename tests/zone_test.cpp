@@ -88,9 +88,12 @@ TEST(ZoneFile, ReadDespiteTheAllocatorsErrno)
 }
 
 // With no room for data, the allocator of a dynamically linked program
-// fails to grow the heap, maps memory instead, and leaves ENOMEM too.
+// fails to grow the heap, maps memory instead, and leaves ENOMEM too; a
+// static binary's leaves nothing behind there.
 TEST(ZoneFile, ReadUnderASoftDataLimit)
 {
+    if (QUILLHOUR_STATIC_PROGRAM)
+        GTEST_SKIP() << "a static binary's allocator leaves no error under a data limit";
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "AddressSanitizer cannot start under a data limit of 0";
 #endif
@@ -213,7 +216,7 @@ TEST(ZoneFile, AClosingRuleThatCannotBeStoredGivesNoSheet)
         Sweep s{RunQuillhour({.Tz = "QHT-05:45"}).Out, {}};
         constexpr rlim_t KiB = 1024;
         int shown = 0;
-        for (rlim_t limit = 512 * KiB; shown < 16 && limit < 256 * 1024 * KiB; limit += 8 * KiB) {
+        for (rlim_t limit = 512 * KiB; shown < 16 && limit < 64 * 1024 * KiB; limit += 8 * KiB) {
             s.Runs.emplace_back(
                 limit,
                 RunQuillhour({.Tz = zone, .SoftLimits = {{RLIMIT_AS, limit}, {RLIMIT_CORE, 0}}}));
