@@ -248,10 +248,10 @@ TimeOfDay ReadLocalTime()
     return LocalTimeAt(now.tv_sec);
 }
 
-// Nothing but this buffer holds output, so the process can end at once,
-// once standard output is closed: some file systems (NFS, or one with
-// quotas) report a failed write only then. An interrupted close has
-// closed the descriptor all the same on Linux, so it is no failure.
+// Nothing but this buffer holds output, so the process can end as soon as
+// it is out and standard output is closed: some file systems (NFS, or one
+// with quotas) report a failed write only at the close. An interrupted
+// close has closed the descriptor all the same on Linux: no failure.
 void FinishRun()
 {
     FlushOutput();
