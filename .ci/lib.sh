@@ -16,7 +16,10 @@ work=${QUILLHOUR_CI_WORK:?set by .ci/run}
 # The release files that .ci/release makes; the later parts check them.
 release=$work/one/dist
 
+# The Debian archive that this machine's apt uses, or QUILLHOUR_MIRROR.
+mirror=$(scripts/mirror)
+
 make_chroot() { # suite; makes $work/<suite>.tar
     mmdebstrap --quiet --variant=buildd --aptopt='Acquire::Check-Valid-Until "false"' "$1" \
-        "$work/$1.tar" "deb http://deb.debian.org/debian $1 main"
+        "$work/$1.tar" "deb $mirror $1 main"
 }
