@@ -37,8 +37,11 @@
 //   tzname afresh; one by a rule (__tz_compute in time/tzset.c) leaves it
 //   as tzset left it. For times after the file's last change it parses the
 //   file's closing rule with __tzset_parse_tz; where that fails, the time
-//   is standard time at offset 0 under an empty name, which no zone's own
-//   table gives: an empty abbreviation in a zone is a daylight-saving one.
+//   is standard time at offset 0 under an empty name, and daylight is 0
+//   (update_vars). A conversion by the file's own table sets daylight to 1
+//   where the zone ever changes to daylight saving (__tzfile_read), so an
+//   empty abbreviation there is told apart; only a zone of universal time
+//   with no name and no daylight saving looks the same, and gives no sheet.
 // The reason on the line is the program's own: it opens and reads the
 // file that the C library looked for and says what it got.
 // SPDX-License-Identifier: MIT
@@ -199,20 +202,24 @@ void FailZone(const char *tz)
 // time itself, or where the rule that the C library read has its names: a
 // rule it could not read, or not store, leaves one of them empty. An unset
 // TZ is converted by a rule only where /etc/localtime was not read.
-bool RuleApplied(const char *tz, const char *standard, const char *daylight)
+bool RuleApplied(const char *tz, const char *standardName, const char *daylightName)
 {
     if (tz == nullptr)
         return false;
     if (*tz == ':')
         ++tz;
-    return *tz == '\0' || (*standard != '\0' && *daylight != '\0');
+    return *tz == '\0' || (*standardName != '\0' && *daylightName != '\0');
 }
 
 // A conversion by a zone file whose closing rule could not be read or
-// stored: standard time at offset 0 under an empty name.
+// stored: standard time at offset 0 under an empty name, with no daylight
+// saving. A zone's own nameless types give that only in a zone of
+// universal time that has no name at all and never changes to daylight
+// saving; an empty daylight-saving name, or an empty standard-time name
+// in a zone with daylight saving, is the zone's own.
 bool ClosingRuleFailed(const std::tm &local)
 {
-    return local.tm_zone[0] == '\0' && local.tm_gmtoff == 0 && local.tm_isdst == 0;
+    return local.tm_zone[0] == '\0' && local.tm_gmtoff == 0 && local.tm_isdst == 0 && daylight == 0;
 }
 
 } // namespace
@@ -223,8 +230,8 @@ bool ClosingRuleFailed(const std::tm &local)
 TimeOfDay LocalTimeAt(std::time_t when)
 {
     tzset();
-    const char *const standard = tzname[0];
-    const char *const daylight = tzname[1];
+    const char *const standardName = tzname[0];
+    const char *const daylightName = tzname[1];
     static char mark[] = "";
     tzname[0] = mark;
     std::tm local{};
@@ -232,7 +239,7 @@ TimeOfDay LocalTimeAt(std::time_t when)
         FailClock("cannot convert the time to local time", "the year is out of range");
     const bool byZoneFile = tzname[0] != mark;
     const char *tz = std::getenv("TZ");
-    if (byZoneFile ? ClosingRuleFailed(local) : !RuleApplied(tz, standard, daylight))
+    if (byZoneFile ? ClosingRuleFailed(local) : !RuleApplied(tz, standardName, daylightName))
         FailZone(tz);
     return {static_cast<std::uint16_t>(local.tm_hour), static_cast<std::uint16_t>(local.tm_min)};
 }

@@ -351,12 +351,15 @@ class ZoneRule : public testing::Test {
         std::ofstream(Folder + "/truncated", std::ios::binary) << head;
         std::filesystem::create_symlink("loop", Folder + "/loop");
         std::filesystem::create_symlink("nothing", Folder + "/dangling");
-        // A zone whose daylight-saving abbreviation is empty, as zic makes
-        // it without a warning.
+        // Zones whose daylight-saving or standard-time abbreviation is
+        // empty, as zic makes them without a warning.
         const std::string source = Folder + "/empty-dst.zi";
         std::ofstream(source) << "Rule Q 2020 max - Mar lastSun 1:00u 1:00 -\n"
                                  "Rule Q 2020 max - Oct lastSun 1:00u 0 S\n"
-                                 "Zone Test/EmptyDst 5:45 Q %s\n";
+                                 "Zone Test/EmptyDst 5:45 Q %s\n"
+                                 "Rule R 2020 max - Mar lastSun 1:00u 1:00 D\n"
+                                 "Rule R 2020 max - Oct lastSun 1:00u 0 -\n"
+                                 "Zone Test/EmptyStd 0 R %s\n";
         const Outcome zic = RunQuillhour({.Args = {"-d", Folder, source}, .Program = Zic});
         EXPECT_TRUE(ExitedWith(zic.Status, 0)) << zic.Err;
         std::filesystem::remove(source);
@@ -401,6 +404,7 @@ TEST_F(ZoneRule, EveryFormOfAFileName)
         {"Asia/Kathmandu", sheet, sheet},
         {"UTC", NoSuchZone, sheet},
         {"Test/EmptyDst", sheet, NoSuchZone},
+        {"Test/EmptyStd", sheet, NoSuchZone},
         {"Test/Closing", sheet, NoSuchZone},
         {"Test/BadRule", Unusable, NoSuchZone},
         {"notzone.tab", NotAZone, NoSuchZone},
@@ -676,15 +680,26 @@ TEST(ZoneCorpus, AgreesWithDate)
 
     for (const Case &c : cases) {
         SCOPED_TRACE("TZ=" + c.Tz);
-        const auto [run, date] = RunBesideDate({.Tz = c.Tz});
+        struct Runs {
+            Outcome Run;
+            Outcome Date;
+            std::string Universal; // "HH:MM\n" in the minute that both saw
+        };
+        const Runs runs = WithinOneMinute([&] {
+            Launch date{.Tz = c.Tz, .Args = {"+%H:%M"}, .Program = "date"};
+            Runs r{RunQuillhour({.Tz = c.Tz}), RunQuillhour(date), ""};
+            const std::time_t now = std::time(nullptr);
+            std::tm universal{};
+            gmtime_r(&now, &universal);
+            char hourMinute[8];
+            std::strftime(hourMinute, sizeof hourMinute, "%H:%M\n", &universal);
+            r.Universal = hourMinute;
+            return r;
+        });
+        const Outcome &run = runs.Run;
+        const Outcome &date = runs.Date;
         ASSERT_TRUE(ExitedWith(date.Status, 0)) << date.Err;
-        // Universal time in the minute that both runs saw.
-        const std::time_t now = std::time(nullptr);
-        std::tm universal{};
-        gmtime_r(&now, &universal);
-        char hourMinute[8];
-        std::strftime(hourMinute, sizeof hourMinute, "%H:%M\n", &universal);
-        if (date.Out != hourMinute || c.Reason.empty()) {
+        if (date.Out != runs.Universal || c.Reason.empty()) {
             EXPECT_TRUE(ExitedWith(run.Status, 0)) << run.Status << run.Err;
             EXPECT_EQ(run.Out, SheetOfDate(date.Out)) << "date shows " << date.Out;
         } else {
