@@ -47,6 +47,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstddef>
@@ -73,9 +74,7 @@ constexpr std::size_t ShownBytes = 64;
 
 char *Append(char *at, const char *text)
 {
-    const std::size_t size = std::strlen(text);
-    std::memcpy(at, text, size);
-    return at + size;
+    return std::copy_n(text, std::strlen(text), at);
 }
 
 // TZ's value in quotes, cut at ShownBytes, with quotes and backslashes

@@ -56,10 +56,10 @@ TEST(Clock, ReadsTheSystemZoneFiles)
         {"EST5EDT", "America/New_York"},
         {"PST8PDT", "America/Los_Angeles"},
     };
-    for (const auto &[zone, offset] : zones) {
-        SCOPED_TRACE(zone);
+    for (const auto &zone : zones) {
+        SCOPED_TRACE(zone.first);
         const auto [named, spelt] = WithinOneMinute([&] {
-            return std::pair{RunQuillhour({.Tz = zone}), RunQuillhour({.Tz = offset})};
+            return std::pair{RunQuillhour({.Tz = zone.first}), RunQuillhour({.Tz = zone.second})};
         });
         ExpectWholeSheet(named.Out);
         EXPECT_EQ(named.Out, spelt.Out);

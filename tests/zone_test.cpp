@@ -86,12 +86,12 @@ void ExpectTheSameSheetsWith(
     const Launch &tweak,
     const std::vector<std::pair<std::optional<std::string>, std::optional<std::string>>> &twins)
 {
-    for (const auto &[zone, twin] : twins) {
-        SCOPED_TRACE(zone.value_or("TZ unset"));
+    for (const auto &zone : twins) {
+        SCOPED_TRACE(zone.first.value_or("TZ unset"));
         Launch tweaked = tweak;
-        tweaked.Tz = zone;
+        tweaked.Tz = zone.first;
         const auto [run, plain] = WithinOneMinute([&] {
-            return std::pair{RunQuillhour(tweaked), RunQuillhour({.Tz = twin})};
+            return std::pair{RunQuillhour(tweaked), RunQuillhour({.Tz = zone.second})};
         });
         EXPECT_TRUE(ExitedWith(run.Status, 0)) << run.Status << run.Err;
         EXPECT_EQ(run.Out, plain.Out);
