@@ -653,7 +653,17 @@ TEST(ZoneCorpus, AgreesWithDate)
         files.push_back(entry.path().string().substr(system.size() + 1));
     std::sort(files.begin(), files.end());
     std::shuffle(files.begin(), files.end(), random);
-    files.resize(std::min<std::size_t>(files.size(), 60));
+    // A program under AddressSanitizer starts some ten times slower.
+#ifdef __SANITIZE_ADDRESS__
+    constexpr std::size_t Files = 20;
+    constexpr int Rules = 20;
+    constexpr int Spoilt = 8;
+#else
+    constexpr std::size_t Files = 60;
+    constexpr int Rules = 60;
+    constexpr int Spoilt = 20;
+#endif
+    files.resize(std::min(files.size(), Files));
 
     struct Case {
         std::string Tz;
@@ -673,9 +683,9 @@ TEST(ZoneCorpus, AgreesWithDate)
         }
         cases.push_back({(random() % 2 == 0 ? ":" : "") + file, reason});
     }
-    for (int i = 0; i < 60; ++i)
+    for (int i = 0; i < Rules; ++i)
         cases.push_back({RuleFrom(random), ""});
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < Spoilt; ++i)
         cases.push_back({SpoiltFrom(random), NoSuchZone});
 
     for (const Case &c : cases) {
