@@ -1,7 +1,8 @@
-// The program's side towards Linux: standard output with its buffer, the
-// local clock, and the end of a run. A failed write or an unreadable clock
-// never comes back to the caller: it ends the process here, with a report
-// on standard error.
+// The program's side towards Linux: standard output with its buffer and the
+// end of a run (platform.cpp), and the local clock (clock.cpp). A failed
+// write, an unreadable clock or a zone that was not applied never comes
+// back to the caller: it ends the process there, with a report on
+// standard error.
 // SPDX-License-Identifier: MIT
 #pragma once
 
@@ -26,11 +27,12 @@ void WriteChar(char c);
 void EndWrite();
 void EndLine();
 
-// The local time of day at when, in the zone that the C library applied.
-// Where it cannot convert the time, or falls back to universal time for a
-// zone that is there but could not be read, the run ends here with status
-// 1 and a line on standard error, before a single row is written: a sheet
-// for a wrong time is worse than none.
+// The local time of day at when, in the zone that TZ names (or the
+// system's). Where the C library did not apply that zone, or cannot convert
+// the time, the run ends here with status 1 and one line on standard
+// error, before a single row is written: a sheet for a wrong time is worse
+// than none. Universal time is right only where it was named, or where
+// the system names no zone.
 TimeOfDay LocalTimeAt(std::time_t when);
 
 // Reads the clock once; a clock that cannot be read ends the run as above.

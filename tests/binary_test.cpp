@@ -40,10 +40,11 @@ TEST(Clock, TzDecidesTheLocalHourAndMinute)
 }
 
 // Zones with half- and quarter-hour offsets and no daylight saving, each
-// against the same offset spelt out in POSIX form; a zone that cannot be
-// found, a folder of zones, and an empty TZ give universal time. EST5EDT and PST8PDT must read as
-// the zones that date(1) takes them for, with their daylight-saving rules: a C library that reads
-// them as rule-less POSIX strings gets the hour wrong.
+// against the same offset spelt out in POSIX form; an empty TZ gives
+// universal time. EST5EDT and PST8PDT must read as the zones that date(1)
+// takes them for, with their daylight-saving rules: a C library that reads
+// them as rule-less POSIX strings gets the hour wrong. What gives no sheet
+// is ZoneRule's.
 TEST(Clock, ReadsTheSystemZoneFiles)
 {
     const std::pair<const char *, const char *> zones[] = {
@@ -51,16 +52,14 @@ TEST(Clock, ReadsTheSystemZoneFiles)
         {"Asia/Kolkata", "IST-05:30"},
         {"Australia/Eucla", "ACWST-08:45"},
         {"Pacific/Marquesas", "MART+09:30"},
-        {"Nowhere/Atlantis", "UTC0"},
-        {"America", "UTC0"},
         {"", "UTC0"},
         {"EST5EDT", "America/New_York"},
         {"PST8PDT", "America/Los_Angeles"},
     };
-    for (const auto &[zone, offset] : zones) {
-        SCOPED_TRACE(zone);
+    for (const auto &zone : zones) {
+        SCOPED_TRACE(zone.first);
         const auto [named, spelt] = WithinOneMinute([&] {
-            return std::pair{RunQuillhour({.Tz = zone}), RunQuillhour({.Tz = offset})};
+            return std::pair{RunQuillhour({.Tz = zone.first}), RunQuillhour({.Tz = zone.second})};
         });
         ExpectWholeSheet(named.Out);
         EXPECT_EQ(named.Out, spelt.Out);

@@ -93,10 +93,13 @@ Outcome RunQuillhour(const Launch &launch)
 {
     std::vector<std::string> args = launch.Wrapper;
     const char *emulator = std::getenv("QUILLHOUR_EMULATOR");
-    if (emulator != nullptr && *emulator != '\0')
+    if (emulator != nullptr && *emulator != '\0' && launch.Program.empty())
         args.emplace_back(emulator);
     const char *program = std::getenv("QUILLHOUR_PROGRAM");
-    args.emplace_back(program != nullptr && *program != '\0' ? program : QUILLHOUR_PATH);
+    if (!launch.Program.empty())
+        args.push_back(launch.Program);
+    else
+        args.emplace_back(program != nullptr && *program != '\0' ? program : QUILLHOUR_PATH);
     args.insert(args.end(), launch.Args.begin(), launch.Args.end());
     std::vector<std::string> env = launch.Env;
     if (launch.Tz)
@@ -139,6 +142,8 @@ Outcome RunQuillhour(const Launch &launch)
         }
         if (launch.NoReadOverride)
             DropReadOverride();
+        if (launch.Prepare)
+            launch.Prepare();
         if (launch.StartAt)
             WaitForSecond(*launch.StartAt);
         execvpe(argv[0], argv.data(), envp.data());

@@ -30,7 +30,9 @@ struct Launch {
     int DescriptorLimit = 0;              // RLIMIT_NOFILE; 0 leaves it as it is
     int ExtraDescriptors = 0;             // with a limit: open at 3, 4, ... besides 0 to 2
     std::vector<std::pair<int, rlim_t>> SoftLimits{}; // such as {RLIMIT_AS, bytes}
-    bool NoReadOverride = false; // root, too, may read only what file modes allow
+    bool NoReadOverride = false;     // root, too, may read only what file modes allow
+    std::string Program{};           // run this, found on PATH, in place of quillhour
+    std::function<void()> Prepare{}; // called in the child just before exec
 };
 
 struct Outcome {

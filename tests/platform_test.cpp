@@ -73,11 +73,12 @@ TEST(LocalTime, WhatCannotBeConvertedEndsTheRunWithStatus1)
         std::string Err; // "": the heading, and status 0
     } cases[] = {
         {"UTC0", 0, std::numeric_limits<std::time_t>::max(),
-         "quillhour: cannot convert the time to local time: "
-         "Value too large for defined data type\n"},
-        {"Asia/Kathmandu", 3, 0, "quillhour: cannot open the time zone: Too many open files\n"},
+         "quillhour: cannot convert the time to local time: the year is out of range\n"},
+        {"Asia/Kathmandu", 3, 0,
+         "quillhour: cannot use the time zone \"Asia/Kathmandu\": Too many open files\n"},
         {nullptr, 3, 0,
-         systemZone ? "quillhour: cannot open the time zone: Too many open files\n" : ""},
+         systemZone ? "quillhour: cannot use the time zone /etc/localtime: Too many open files\n"
+                    : ""},
         {"NPT-05:45", 3, 0, ""},
     };
     for (const auto &c : cases) {

@@ -1,25 +1,51 @@
-// Which zone a sheet is for, on the real binary: the zone that the C
-// library applied, or no sheet at all where it fell back to universal time
-// for a zone that is there but could not be read or converted; never a
-// false alarm where it was read, whatever errno says afterwards.
+// Which zone a sheet is for, on the real binary: the zone that TZ names,
+// or the system's, where the C library applied it; universal time where
+// that was named or the system names no zone; else no sheet and one line
+// that says which zone and why. Each outcome in every form of TZ, a corpus
+// of names and rules against date(1), and the limits on descriptors and
+// memory, under which a zone read is still a zone read.
 // SPDX-License-Identifier: MIT
 #include "child.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
+#include <random>
+#include <sched.h>
 #include <string>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace {
 
 const char *const Kathmandu = "Asia/Kathmandu";
-const char *const CannotOpen = "quillhour: cannot open the time zone: ";
-const char *const CannotConvert = "quillhour: cannot convert the time to local time: ";
+
+// The reasons that the program gives where it opens and reads the file
+// itself, beside the system's own error texts.
+const std::string NoSuchZone = "no such zone, nor a rule that the C library could apply";
+const std::string NotAZone = "not a zone file";
+const std::string Unusable = "a zone file that the C library could not use";
+
+// The one line for a TZ that was not applied; shown is the value as the
+// line quotes it. TZ unset names /etc/localtime.
+std::string ZoneLine(const std::optional<std::string> &shown, const std::string &reason)
+{
+    return "quillhour: cannot use the time zone " +
+           (shown ? '"' + *shown + '"' : std::string("/etc/localtime")) + ": " + reason + "\n";
+}
 
 void PutBigEndian(std::string &out, unsigned long long value, int bytes)
 {
@@ -31,23 +57,25 @@ void PutBigEndian(std::string &out, unsigned long long value, int bytes)
 // abbreviation "+0545", which the zone changes to the given number of
 // times in the distant past, and whose closing rule, for the times after
 // the last change, is rule. The C library reads the second of its two
-// headers and data blocks; the first, kept short, it skips.
-std::string ZoneFileOf(int changes, const std::string &rule)
+// headers and data blocks; the first, kept short, it skips. Padding puts
+// that many more bytes, which no zone type names, after the abbreviation
+// in the second block.
+std::string ZoneFileOf(int changes, const std::string &rule, std::size_t padding = 0)
 {
     const std::string abbreviation("+0545", 6); // with its NUL
-    const auto block = [&](int count, int width) {
+    const auto block = [&](int count, int width, std::size_t pad) {
         std::string data = "TZif2" + std::string(15, '\0');
-        for (const int field : {0, 0, 0, count, 1, static_cast<int>(abbreviation.size())})
+        for (const int field : {0, 0, 0, count, 1, static_cast<int>(abbreviation.size() + pad)})
             PutBigEndian(data, static_cast<unsigned>(field), 4);
         for (int i = 0; i < count; ++i)
             PutBigEndian(data, static_cast<unsigned long long>(-(1LL << 40) + i * 60LL), width);
         data += std::string(static_cast<std::size_t>(count), '\0'); // each to type 0
         PutBigEndian(data, 5 * 3600 + 45 * 60, 4);
         data += std::string(2, '\0'); // not daylight saving; abbreviation 0
-        return data + abbreviation;
+        return data + abbreviation + std::string(pad, 'N');
     };
     const std::string path = TempPath();
-    std::ofstream(path, std::ios::binary) << block(0, 4) << block(changes, 8) << '\n'
+    std::ofstream(path, std::ios::binary) << block(0, 4, 0) << block(changes, 8, padding) << '\n'
                                           << rule << '\n';
     return path;
 }
@@ -58,12 +86,12 @@ void ExpectTheSameSheetsWith(
     const Launch &tweak,
     const std::vector<std::pair<std::optional<std::string>, std::optional<std::string>>> &twins)
 {
-    for (const auto &[zone, twin] : twins) {
-        SCOPED_TRACE(zone.value_or("TZ unset"));
+    for (const auto &zone : twins) {
+        SCOPED_TRACE(zone.first.value_or("TZ unset"));
         Launch tweaked = tweak;
-        tweaked.Tz = zone;
+        tweaked.Tz = zone.first;
         const auto [run, plain] = WithinOneMinute([&] {
-            return std::pair{RunQuillhour(tweaked), RunQuillhour({.Tz = twin})};
+            return std::pair{RunQuillhour(tweaked), RunQuillhour({.Tz = zone.second})};
         });
         EXPECT_TRUE(ExitedWith(run.Status, 0)) << run.Status << run.Err;
         EXPECT_EQ(run.Out, plain.Out);
@@ -143,7 +171,7 @@ TEST(ZoneFile, WithNoDescriptorLeftThereIsNoSheet)
         } else {
             EXPECT_TRUE(ExitedWith(limited.Status, 1)) << limited.Status;
             EXPECT_EQ(limited.Out, "");
-            EXPECT_EQ(limited.Err, std::string(CannotOpen) + "Too many open files\n");
+            EXPECT_EQ(limited.Err, ZoneLine(c.Tz, "Too many open files"));
         }
     }
 }
@@ -165,8 +193,8 @@ TEST(ZoneFile, ThereButUnusableGivesNoSheet)
     chmod(unreadable.c_str(), 0);
     const std::string malformed = ZoneFileOf(1, "<X>-5:45");
     const std::pair<std::string, std::string> cases[] = {
-        {unreadable, std::string(CannotOpen) + "Permission denied\n"},
-        {malformed, std::string(CannotConvert) + "Invalid argument\n"},
+        {unreadable, ZoneLine(unreadable, "Permission denied")},
+        {malformed, ZoneLine(malformed, Unusable)},
     };
     for (const auto &[zone, err] : cases) {
         SCOPED_TRACE(err);
@@ -191,7 +219,7 @@ TEST(ZoneFile, AFailedReadGivesNoSheet)
                                                   "-e", "inject=read:error=EIO"}});
     EXPECT_TRUE(ExitedWith(run.Status, 1)) << run.Status;
     EXPECT_EQ(run.Out, "");
-    EXPECT_EQ(run.Err, std::string(CannotOpen) + "Input/output error\n");
+    EXPECT_EQ(run.Err, ZoneLine(zone, "Input/output error"));
     std::remove(zone.c_str());
 }
 
@@ -201,31 +229,40 @@ TEST(ZoneFile, AFailedReadGivesNoSheet)
 // file, cannot store the name as it converts, and converts in universal
 // time. The sweep of limits goes from where the program cannot even start
 // to where it has shown the zone's sheet again and again; no run in it may
-// show another zone's sheet, and some must have failed in the conversion.
+// show another zone's sheet. A zone file of the same size whose closing
+// rule is short shows its sheet from a lower limit on: runs below that
+// failed in the reading, runs from there on in the conversion, and some
+// must have.
 TEST(ZoneFile, AClosingRuleThatCannotBeStoredGivesNoSheet)
 {
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit here allows";
 #endif
-    const std::string zone = ZoneFileOf(1, "<" + std::string(140'000, 'N') + ">-5:45");
+    const std::string longName(140'000, 'N');
+    const std::string zone = ZoneFileOf(1, "<" + longName + ">-5:45");
+    // As big, but the long bytes are among the abbreviations, unused.
+    const std::string control = ZoneFileOf(1, "<+0545>-5:45", longName.size() - 4);
     struct Sweep {
         std::string Twin;
         std::vector<std::pair<rlim_t, Outcome>> Runs;
+        rlim_t ControlShown = 0;
     };
     const Sweep sweep = WithinOneMinute([&] {
         Sweep s{RunQuillhour({.Tz = "QHT-05:45"}).Out, {}};
         constexpr rlim_t KiB = 1024;
         int shown = 0;
         for (rlim_t limit = 512 * KiB; shown < 16 && limit < 64 * 1024 * KiB; limit += 8 * KiB) {
-            s.Runs.emplace_back(
-                limit,
-                RunQuillhour({.Tz = zone, .SoftLimits = {{RLIMIT_AS, limit}, {RLIMIT_CORE, 0}}}));
+            const std::vector<std::pair<int, rlim_t>> limits = {{RLIMIT_AS, limit},
+                                                                {RLIMIT_CORE, 0}};
+            s.Runs.emplace_back(limit, RunQuillhour({.Tz = zone, .SoftLimits = limits}));
             shown += ExitedWith(s.Runs.back().second.Status, 0);
+            if (s.ControlShown == 0 &&
+                ExitedWith(RunQuillhour({.Tz = control, .SoftLimits = limits}).Status, 0))
+                s.ControlShown = limit;
         }
         return s;
     });
-    const std::string cannotOpen = std::string(CannotOpen) + "Cannot allocate memory\n";
-    const std::string cannotConvert = std::string(CannotConvert) + "Cannot allocate memory\n";
+    const std::string reason = ZoneLine(zone, Unusable);
     int failedConversions = 0;
     for (const auto &[limit, run] : sweep.Runs) {
         SCOPED_TRACE("address space " + std::to_string(limit / 1024) + " KiB");
@@ -235,13 +272,455 @@ TEST(ZoneFile, AClosingRuleThatCannotBeStoredGivesNoSheet)
         }
         EXPECT_EQ(run.Out, "");
         if (ExitedWith(run.Status, 1)) {
-            EXPECT_TRUE(run.Err == cannotOpen || run.Err == cannotConvert) << run.Err;
-            failedConversions += run.Err == cannotConvert;
+            EXPECT_EQ(run.Err, reason);
+            failedConversions += sweep.ControlShown != 0 && limit >= sweep.ControlShown;
         }
     }
     EXPECT_GT(failedConversions, 0) << "no limit in the sweep let the file be read and the "
                                        "conversion fail";
     std::remove(zone.c_str());
+    std::remove(control.c_str());
+}
+
+// The sheet that date(1) would give in the same setting: its hour and
+// minute, read in the same minute as the run.
+std::string SheetOfDate(const std::string &hourMinute)
+{
+    static std::map<std::string, std::string> sheets;
+    auto &sheet = sheets[hourMinute];
+    if (sheet.empty() && hourMinute.size() == 6 && hourMinute[2] == ':')
+        sheet = SheetAt({static_cast<std::uint16_t>(std::stoi(hourMinute.substr(0, 2))),
+                         static_cast<std::uint16_t>(std::stoi(hourMinute.substr(3, 2)))});
+    return sheet;
+}
+
+// The run, and date's "HH:MM\n" in the same setting and the same minute.
+std::pair<Outcome, Outcome> RunBesideDate(const Launch &launch)
+{
+    Launch date = launch;
+    date.Program = "date";
+    date.Args = {"+%H:%M"};
+    date.NoReadOverride = false;
+    return WithinOneMinute([&] { return std::pair{RunQuillhour(launch), RunQuillhour(date)}; });
+}
+
+// A zone's sheet, as date shows that zone's time; or no sheet and the
+// line, where line is given.
+void ExpectOutcome(const Launch &launch, const std::optional<std::string> &line)
+{
+    if (line) {
+        const Outcome run = RunQuillhour(launch);
+        EXPECT_TRUE(ExitedWith(run.Status, 1)) << run.Status << run.Out;
+        EXPECT_EQ(run.Out, "");
+        EXPECT_EQ(run.Err, *line);
+        return;
+    }
+    const auto [run, date] = RunBesideDate(launch);
+    EXPECT_TRUE(ExitedWith(run.Status, 0)) << run.Status << run.Err;
+    EXPECT_EQ(run.Err, "");
+    ASSERT_TRUE(ExitedWith(date.Status, 0)) << date.Err;
+    EXPECT_EQ(run.Out, SheetOfDate(date.Out)) << "date shows " << date.Out;
+}
+
+// A folder of zones of the test's own, for TZDIR and for absolute paths:
+// a zone, zones that zic and this test made, and files that give none.
+class ZoneRule : public testing::Test {
+  protected:
+    static void SetUpTestSuite()
+    {
+        unsetenv("TZDIR"); // the forms without it must not inherit one
+        Folder = TempPath();
+        std::filesystem::remove(Folder);
+        std::filesystem::create_directories(Folder + "/Asia");
+        std::filesystem::create_directories(Folder + "/Test");
+        std::filesystem::create_directories(Folder + "/folder");
+        std::filesystem::copy_file("/usr/share/zoneinfo/Asia/Kathmandu",
+                                   Folder + "/Asia/Kathmandu");
+        std::filesystem::rename(ZoneFileOf(1, "<+0545>-5:45"), Folder + "/Test/Closing");
+        std::filesystem::rename(ZoneFileOf(1, "<X>-5:45"), Folder + "/Test/BadRule");
+        std::filesystem::copy_file(Folder + "/Test/Closing", Folder + "/unreadable");
+        chmod((Folder + "/unreadable").c_str(), 0);
+        std::ofstream(Folder + "/notzone.tab") << "NP\t+2743+08519\tAsia/Kathmandu\n";
+        std::ofstream(Folder + "/empty");
+        std::string corrupt = "TZif2" + std::string(15, '\0') + std::string(12, '\0') +
+                              std::string(4, '\x7F') + std::string(8, '\0');
+        std::ofstream(Folder + "/corrupt", std::ios::binary) << corrupt;
+        std::ifstream whole("/usr/share/zoneinfo/Asia/Kathmandu", std::ios::binary);
+        std::string head(60, '\0');
+        whole.read(head.data(), 60);
+        std::ofstream(Folder + "/truncated", std::ios::binary) << head;
+        std::filesystem::create_symlink("loop", Folder + "/loop");
+        std::filesystem::create_symlink("nothing", Folder + "/dangling");
+        // Zones whose daylight-saving or standard-time abbreviation is
+        // empty, as zic makes them without a warning.
+        const std::string source = Folder + "/empty-dst.zi";
+        std::ofstream(source) << "Rule Q 2020 max - Mar lastSun 1:00u 1:00 -\n"
+                                 "Rule Q 2020 max - Oct lastSun 1:00u 0 S\n"
+                                 "Zone Test/EmptyDst 5:45 Q %s\n"
+                                 "Rule R 2020 max - Mar lastSun 1:00u 1:00 D\n"
+                                 "Rule R 2020 max - Oct lastSun 1:00u 0 -\n"
+                                 "Zone Test/EmptyStd 0 R %s\n";
+        const Outcome zic = RunQuillhour({.Args = {"-d", Folder, source}, .Program = Zic});
+        EXPECT_TRUE(ExitedWith(zic.Status, 0)) << zic.Err;
+        std::filesystem::remove(source);
+    }
+
+    static void TearDownTestSuite()
+    {
+        std::filesystem::remove_all(Folder);
+    }
+
+    // What the line says for TZ's value, where the outcome is no sheet.
+    static std::optional<std::string> Fails(const std::string &tz, const std::string &reason)
+    {
+        return ZoneLine(tz, reason);
+    }
+
+    static inline std::string Folder;
+    static constexpr const char *Zic = "/usr/sbin/zic";
+};
+
+// Every file that TZ can name, and each outcome, in every form: a name
+// under TZDIR (set, empty, or pointing to a folder without the name), with
+// and without a leading ':', and as an absolute path.
+TEST_F(ZoneRule, EveryFormOfAFileName)
+{
+    const bool noOverride = [] {
+        const pid_t pid = fork();
+        if (pid == 0)
+            _exit(DropReadOverride() ? 0 : 1);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return ExitedWith(status, 0);
+    }();
+    const std::string system = "/usr/share/zoneinfo";
+    const std::string sheet;
+    const std::string notADirectory = std::strerror(ENOTDIR);
+    const struct {
+        std::string Name;
+        std::string InFolder; // the outcome under the test's folder: "" is a sheet
+        std::string InSystem; // under the system's
+    } names[] = {
+        {"Asia/Kathmandu", sheet, sheet},
+        {"UTC", NoSuchZone, sheet},
+        {"Test/EmptyDst", sheet, NoSuchZone},
+        {"Test/EmptyStd", sheet, NoSuchZone},
+        {"Test/Closing", sheet, NoSuchZone},
+        {"Test/BadRule", Unusable, NoSuchZone},
+        {"notzone.tab", NotAZone, NoSuchZone},
+        {"zone.tab", NoSuchZone, NotAZone},
+        {"empty", NotAZone, NoSuchZone},
+        {"corrupt", Unusable, NoSuchZone},
+        {"truncated", Unusable, NoSuchZone},
+        {"loop", std::strerror(ELOOP), NoSuchZone},
+        {"dangling", NoSuchZone, NoSuchZone},
+        {"Europe/Brelin", NoSuchZone, NoSuchZone},
+        {"Asia", std::strerror(EISDIR), std::strerror(EISDIR)},
+        {"folder", std::strerror(EISDIR), NoSuchZone},
+        {"notzone.tab/x", notADirectory, NoSuchZone},
+        {"zone.tab/x", NoSuchZone, notADirectory},
+        {"unreadable", std::strerror(EACCES), NoSuchZone},
+    };
+    for (const auto &n : names) {
+        if (n.Name == "unreadable" && !noOverride)
+            continue; // root here reads it whatever its mode
+        const struct {
+            std::string Tz;
+            std::optional<std::string> TzDir;
+            const std::string &Expected;
+        } forms[] = {
+            {n.Name, Folder, n.InFolder},
+            {":" + n.Name, Folder, n.InFolder},
+            {Folder + "/" + n.Name, std::nullopt, n.InFolder},
+            {":" + Folder + "/" + n.Name, system, n.InFolder},
+            {n.Name, std::nullopt, n.InSystem},
+            {n.Name, "", n.InSystem},
+            {":" + n.Name, "", n.InSystem},
+            {system + "/" + n.Name, Folder, n.InSystem},
+        };
+        for (const auto &f : forms) {
+            SCOPED_TRACE("TZ=" + f.Tz + (f.TzDir ? " TZDIR=" + *f.TzDir : ""));
+            Launch launch{.Tz = f.Tz, .NoReadOverride = true};
+            if (f.TzDir)
+                launch.Env = {"TZDIR=" + *f.TzDir};
+            ExpectOutcome(launch, f.Expected.empty() ? std::nullopt : Fails(f.Tz, f.Expected));
+        }
+    }
+}
+
+// What TZ holds besides file names: universal time itself, POSIX rules
+// (one that needs posixrules or the C library's own rules among them),
+// texts that are no rule, and values that the line must shorten or
+// escape. A rule whose daylight-saving name cannot be read is no rule
+// either, though date shows its standard time.
+TEST_F(ZoneRule, EveryKindOfValue)
+{
+    const std::string longName(300, 'X');
+    const std::string odd = "Asia/\nKath\"man\\du\xC3\xA9";
+    const struct {
+        std::string Tz;
+        std::optional<std::string> TzDir;
+        std::optional<std::string> Line; // absent: the zone's sheet
+    } cases[] = {
+        {"", std::nullopt, std::nullopt},
+        {"", Folder, std::nullopt}, // no "Universal" there: still universal time
+        {":", std::nullopt, std::nullopt},
+        {"NPT-05:45", std::nullopt, std::nullopt},
+        {":NPT-05:45", Folder, std::nullopt},
+        {"<+0545>-5:45", std::nullopt, std::nullopt},
+        {"QHT5QDT", std::nullopt, std::nullopt},
+        {"QHT5QDT", Folder, std::nullopt}, // no posixrules there: the built-in rules
+        {"QHT-5:45QDT,M3.5.0,M10.5.0/3", std::nullopt, std::nullopt},
+        {"QAB", std::nullopt, Fails("QAB", NoSuchZone)},
+        {"<X>5", std::nullopt, Fails("<X>5", NoSuchZone)},
+        {"QA5", std::nullopt, Fails("QA5", NoSuchZone)},
+        {"QAB5QD,M3.2.0,M11.1.0", std::nullopt, Fails("QAB5QD,M3.2.0,M11.1.0", NoSuchZone)},
+        {"/dev/null", std::nullopt, Fails("/dev/null", NotAZone)},
+        {longName, std::nullopt,
+         "quillhour: cannot use the time zone \"" + longName.substr(0, 64) +
+             "\"...: " + std::strerror(ENAMETOOLONG) + "\n"},
+        {odd, std::nullopt, Fails("Asia/\\x0aKath\\\"man\\\\du\\xc3\\xa9", NoSuchZone)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE("TZ=" + c.Tz + (c.TzDir ? " TZDIR=" + *c.TzDir : ""));
+        Launch launch{.Tz = c.Tz};
+        if (c.TzDir)
+            launch.Env = {"TZDIR=" + *c.TzDir};
+        ExpectOutcome(launch, c.Line);
+    }
+}
+
+// Runs the child in a mount namespace of its own where /etc is a copy of
+// the real one, each entry a link to it, but for /etc/localtime: a link to
+// target, or none where target is empty. Ends the child with status 120
+// where the namespace cannot be made.
+void WithSystemZone(const std::string &target, const std::string &realEtc)
+{
+    if (unshare(CLONE_NEWNS) != 0) {
+        // Not root: a user namespace of its own may make one.
+        const uid_t uid = geteuid();
+        const gid_t gid = getegid();
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+            _exit(120);
+        std::ofstream("/proc/self/setgroups") << "deny";
+        std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
+        std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
+    }
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("/etc", realEtc.c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0 ||
+        mount("tmpfs", "/etc", "tmpfs", 0, "mode=755") != 0)
+        _exit(120);
+    for (const auto &entry : std::filesystem::directory_iterator(realEtc)) {
+        const std::string name = entry.path().filename();
+        if (name != "localtime" && symlink(entry.path().c_str(), ("/etc/" + name).c_str()) != 0)
+            _exit(120);
+    }
+    if (!target.empty() && symlink(target.c_str(), "/etc/localtime") != 0)
+        _exit(120);
+}
+
+// TZ unset: the system's zone, /etc/localtime, read; missing, or a link to
+// nothing, which is universal time; or there but unusable, which gives no
+// sheet and names /etc/localtime. TZDIR plays no part.
+TEST_F(ZoneRule, TheSystemZone)
+{
+    const std::string realEtc = Folder + "/real-etc";
+    std::filesystem::create_directory(realEtc);
+    const auto probe = RunQuillhour({.Program = "true", .Prepare = [&] {
+                                         WithSystemZone("", realEtc);
+                                     }});
+    if (!ExitedWith(probe.Status, 0))
+        GTEST_SKIP() << "no mount namespace of its own here, as root or in a user namespace";
+    const struct {
+        std::string Target; // "": no /etc/localtime
+        std::optional<std::string> TzDir;
+        std::optional<std::string> Reason; // absent: the zone's sheet
+    } cases[] = {
+        {Folder + "/Asia/Kathmandu", std::nullopt, std::nullopt},
+        {Folder + "/Asia/Kathmandu", "/nowhere", std::nullopt},
+        {Folder + "/Test/EmptyDst", std::nullopt, std::nullopt},
+        {"", std::nullopt, std::nullopt},
+        {Folder + "/dangling", std::nullopt, std::nullopt},
+        {"/etc/localtime", std::nullopt, std::strerror(ELOOP)},
+        {Folder + "/folder", std::nullopt, std::strerror(EISDIR)},
+        {Folder + "/notzone.tab", std::nullopt, NotAZone},
+        {Folder + "/empty", std::nullopt, NotAZone},
+        {Folder + "/corrupt", std::nullopt, Unusable},
+        {Folder + "/Test/BadRule", std::nullopt, Unusable},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE("/etc/localtime -> " + (c.Target.empty() ? "none" : c.Target));
+        Launch launch{.Prepare = [&] {
+            WithSystemZone(c.Target, realEtc);
+        }};
+        if (c.TzDir)
+            launch.Env = {"TZDIR=" + *c.TzDir};
+        ExpectOutcome(launch,
+                      c.Reason ? std::optional(ZoneLine(std::nullopt, *c.Reason)) : std::nullopt);
+    }
+}
+
+// A POSIX rule that the C library reads whole, made from the generator:
+// a name of three to five letters or one in angle brackets, an offset, and
+// maybe a daylight-saving name, offset and the dates of the change.
+std::string RuleFrom(std::mt19937 &random)
+{
+    const auto pick = [&](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    const auto name = [&] {
+        if (pick(0, 3) == 0)
+            return "<" + std::string(pick(0, 1) == 0 ? "+" : "-") + std::to_string(pick(10, 99)) +
+                   ">";
+        std::string letters = "Q";
+        for (int i = pick(2, 4); i > 0; --i)
+            letters += static_cast<char>('A' + pick(0, 25));
+        return letters;
+    };
+    const auto offset = [&] {
+        std::string text = std::string(pick(0, 2) == 0   ? "-"
+                                       : pick(0, 1) == 0 ? "+"
+                                                         : "") +
+                           std::to_string(pick(0, 24));
+        if (pick(0, 1) == 0)
+            text += ":" + std::to_string(pick(0, 59));
+        return text;
+    };
+    const auto date = [&] {
+        std::string text = pick(0, 2) == 0
+                               ? "J" + std::to_string(pick(1, 365))
+                               : "M" + std::to_string(pick(1, 12)) + "." +
+                                     std::to_string(pick(1, 5)) + "." + std::to_string(pick(0, 6));
+        if (pick(0, 1) == 0)
+            text += "/" + std::to_string(pick(0, 23));
+        return text;
+    };
+    std::string rule = name() + offset();
+    if (pick(0, 2) > 0) {
+        rule += name();
+        if (pick(0, 1) == 0)
+            rule += offset();
+        if (pick(0, 4) > 0)
+            rule += "," + date() + "," + date();
+    }
+    return rule;
+}
+
+// A value that the C library cannot read as a rule, and that names no
+// file: one of the ways to spoil a rule's standard-time name or offset.
+std::string SpoiltFrom(std::mt19937 &random)
+{
+    const auto pick = [&](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    const std::string letters = "Q" + std::string(1, static_cast<char>('A' + pick(0, 25)));
+    const std::string hours = std::to_string(pick(0, 24));
+    switch (pick(0, 6)) {
+    case 0:
+        return letters + hours; // a name of two letters
+    case 1:
+        return letters + "Z"; // no offset
+    case 2:
+        return "<" + letters + ">" + hours; // two in brackets
+    case 3:
+        return "<" + letters + "Z" + hours; // no closing bracket
+    case 4:
+        return hours + letters + "Z"; // the offset first
+    case 5:
+        return "<" + letters + "_Z>" + hours; // a byte that brackets do not take
+    default:
+        return letters + static_cast<char>(pick(1, 31)) + "Z" + hours; // a control byte
+    }
+}
+
+// Every file name under the zone folder (a sample of them, as the seed
+// decides, to stay quick), generated rules and spoilt ones, each against
+// date. Where date shows another time than universal time, the sheet must
+// show date's time. Elsewhere the rule decides: a zone file, a rule, or an
+// empty TZ gives universal time; anything else no sheet and the line. The
+// seed is printed on failure; QUILLHOUR_SEED sets it, to replay a run.
+TEST(ZoneCorpus, AgreesWithDate)
+{
+    const char *given = std::getenv("QUILLHOUR_SEED");
+    const unsigned seed =
+        given != nullptr && *given != '\0' ? std::stoul(given) : std::random_device()();
+    SCOPED_TRACE("QUILLHOUR_SEED=" + std::to_string(seed));
+    std::mt19937 random(seed);
+
+    const std::string system = "/usr/share/zoneinfo";
+    std::vector<std::string> files;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(system))
+        files.push_back(entry.path().string().substr(system.size() + 1));
+    std::sort(files.begin(), files.end());
+    std::shuffle(files.begin(), files.end(), random);
+    // A program under AddressSanitizer starts some ten times slower.
+#ifdef __SANITIZE_ADDRESS__
+    constexpr std::size_t Files = 20;
+    constexpr int Rules = 20;
+    constexpr int Spoilt = 8;
+#else
+    constexpr std::size_t Files = 60;
+    constexpr int Rules = 60;
+    constexpr int Spoilt = 20;
+#endif
+    files.resize(std::min(files.size(), Files));
+
+    struct Case {
+        std::string Tz;
+        std::string Reason; // where date shows universal time: "" is a sheet
+    };
+    std::vector<Case> cases;
+    for (const std::string &file : files) {
+        std::string reason;
+        if (std::filesystem::is_directory(system + "/" + file)) {
+            reason = std::strerror(EISDIR);
+        } else {
+            std::ifstream zone(system + "/" + file, std::ios::binary);
+            std::string magic(4, '\0');
+            zone.read(magic.data(), 4);
+            if (magic != "TZif")
+                reason = NotAZone;
+        }
+        cases.push_back({(random() % 2 == 0 ? ":" : "") + file, reason});
+    }
+    for (int i = 0; i < Rules; ++i)
+        cases.push_back({RuleFrom(random), ""});
+    for (int i = 0; i < Spoilt; ++i)
+        cases.push_back({SpoiltFrom(random), NoSuchZone});
+
+    for (const Case &c : cases) {
+        SCOPED_TRACE("TZ=" + c.Tz);
+        struct Runs {
+            Outcome Run;
+            Outcome Date;
+            std::string Universal; // "HH:MM\n" in the minute that both saw
+        };
+        const Runs runs = WithinOneMinute([&] {
+            Launch date{.Tz = c.Tz, .Args = {"+%H:%M"}, .Program = "date"};
+            Runs r{RunQuillhour({.Tz = c.Tz}), RunQuillhour(date), ""};
+            const std::time_t now = std::time(nullptr);
+            std::tm universal{};
+            gmtime_r(&now, &universal);
+            char hourMinute[8];
+            std::strftime(hourMinute, sizeof hourMinute, "%H:%M\n", &universal);
+            r.Universal = hourMinute;
+            return r;
+        });
+        const Outcome &run = runs.Run;
+        const Outcome &date = runs.Date;
+        ASSERT_TRUE(ExitedWith(date.Status, 0)) << date.Err;
+        if (date.Out != runs.Universal || c.Reason.empty()) {
+            EXPECT_TRUE(ExitedWith(run.Status, 0)) << run.Status << run.Err;
+            EXPECT_EQ(run.Out, SheetOfDate(date.Out)) << "date shows " << date.Out;
+        } else {
+            EXPECT_TRUE(ExitedWith(run.Status, 1)) << run.Status;
+            EXPECT_EQ(run.Out, "");
+            EXPECT_TRUE(run.Err.starts_with("quillhour: cannot use the time zone \"") &&
+                        run.Err.ends_with("\": " + c.Reason + "\n") &&
+                        run.Err.find('\n') + 1 == run.Err.size())
+                << run.Err;
+        }
+    }
 }
 
 } // namespace

@@ -1,0 +1,255 @@
+// The one reading of the local clock, and whether the zone that TZ names
+// is the zone that the C library applied. A sheet for a wrong time is
+// worse than none, so the run ends here, with status 1 and one line on
+// standard error, unless the answer is:
+//
+//   what is named                                   outcome
+//   TZ unset, /etc/localtime read                   its sheet
+//   TZ unset, no /etc/localtime (missing, or a      universal time: the
+//     link to nothing)                                system names no zone
+//   TZ empty, or ":"                                universal time
+//   a POSIX rule that the C library applied, with   its sheet
+//     posixrules or its built-in rules where the
+//     rule needs them
+//   a zone file that the C library read, whatever   its sheet
+//     its abbreviations (empty ones included)
+//   anything else: no zone of that name (a typo,    no sheet, status 1
+//     no zones installed, a name too long, a loop,
+//     a folder), a file that is no zone, a zone
+//     file that could not be opened or read, a
+//     closing rule that could not be stored, a
+//     text that is no rule; or an /etc/localtime
+//     (TZ unset) that is there but unusable
+//
+// The answer comes from what the C library did, never from errno, which it
+// leaves set after failures that it recovered from. glibc 2.36 does this:
+// - time/tzset.c, tzset_internal: an empty TZ means the zone file
+//   "Universal", a leading ':' is dropped, TZ unset means /etc/localtime.
+//   It reads the file first (time/tzfile.c, __tzfile_read: a relative name
+//   under TZDIR, or /usr/share/zoneinfo where TZDIR is unset or empty).
+//   Where it reads none, it takes universal time for an unset TZ and for
+//   ":", and otherwise reads TZ as a POSIX rule (__tzset_parse_tz).
+// - time/tzset.c, __tzset_parse_tz and parse_tzname: every name that a
+//   rule gives has three characters or more. A rule that cannot be read,
+//   or whose name cannot be stored, leaves the standard-time name empty,
+//   or the daylight-saving one where the rule has only a standard time.
+// - time/tzfile.c, __tzfile_compute: a conversion by a zone file writes
+//   tzname afresh; one by a rule (__tz_compute in time/tzset.c) leaves it
+//   as tzset left it. For times after the file's last change it parses the
+//   file's closing rule with __tzset_parse_tz; where that fails, the time
+//   is standard time at offset 0 under an empty name, and daylight is 0
+//   (update_vars). A conversion by the file's own table sets daylight to 1
+//   where the zone ever changes to daylight saving (__tzfile_read), so an
+//   empty abbreviation there is told apart; only a zone of universal time
+//   with no name and no daylight saving looks the same, and gives no sheet.
+// The reason on the line is the program's own: it opens and reads the
+// file that the C library looked for and says what it got.
+// SPDX-License-Identifier: MIT
+#include "platform.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int ClockFailedStatus = 1;
+
+// A 32-bit time_t runs out in January 2038. The build asks for 64-bit time
+// on 32-bit targets; no target may do without it.
+static_assert(sizeof(std::time_t) >= 8, "time_t must be 64 bits: build with -D_TIME_BITS=64");
+
+// Where the C library looks for zones, as Debian, Fedora and Arch build it.
+constexpr char SystemZone[] = "/etc/localtime";
+constexpr char ZoneDirectory[] = "/usr/share/zoneinfo";
+
+// As much of a TZ value as the line shows.
+constexpr std::size_t ShownBytes = 64;
+
+char *Append(char *at, const char *text)
+{
+    return std::copy_n(text, std::strlen(text), at);
+}
+
+// TZ's value in quotes, cut at ShownBytes, with quotes and backslashes
+// escaped and every byte that is not printable ASCII as \xHH: the line
+// stays one line whatever TZ holds.
+char *AppendZoneName(char *at, const char *zone)
+{
+    static constexpr char Digits[] = "0123456789abcdef";
+    *at++ = '"';
+    std::size_t i = 0;
+    for (; zone[i] != '\0' && i < ShownBytes; ++i) {
+        const auto c = static_cast<unsigned char>(zone[i]);
+        if (c == '"' || c == '\\') {
+            *at++ = '\\';
+            *at++ = static_cast<char>(c);
+        } else if (c >= ' ' && c < 0x7F) {
+            *at++ = static_cast<char>(c);
+        } else {
+            *at++ = '\\';
+            *at++ = 'x';
+            *at++ = Digits[c >> 4];
+            *at++ = Digits[c & 0xF];
+        }
+    }
+    *at++ = '"';
+    return zone[i] != '\0' ? Append(at, "...") : at;
+}
+
+// Writes the line from line to end, with a line feed, to standard error,
+// and ends the run. The heading may still wait in the output buffer: it is
+// dropped, so that only a terminal has seen it.
+[[noreturn]] void Fail(char *line, char *end)
+{
+    *end++ = '\n';
+    const std::size_t size = static_cast<std::size_t>(end - line);
+    ssize_t written = 0;
+    do
+        written = write(STDERR_FILENO, line, size);
+    while (written < 0 && errno == EINTR);
+    _exit(ClockFailedStatus);
+}
+
+// "quillhour: ", what failed, ": " and why.
+[[noreturn]] void FailClock(const char *step, const char *reason)
+{
+    char line[256];
+    char *end = Append(line, "quillhour: ");
+    end = Append(end, step);
+    end = Append(end, ": ");
+    Fail(line, Append(end, reason));
+}
+
+// The file that the C library looked for: the zone without a leading ':',
+// under TZDIR or the zone folder unless it starts with '/'. False where
+// the whole would be longer than Linux opens.
+bool ZoneFilePath(const char *zone, char *path, std::size_t size)
+{
+    if (*zone == ':')
+        ++zone;
+    const char *directory = "";
+    if (*zone != '/') {
+        directory = std::getenv("TZDIR");
+        if (directory == nullptr || *directory == '\0')
+            directory = ZoneDirectory;
+    }
+    const std::size_t directoryLength = std::strlen(directory);
+    if (directoryLength + 1 + std::strlen(zone) >= size)
+        return false;
+    char *end = Append(path, directory);
+    if (directoryLength > 0)
+        *end++ = '/';
+    *Append(end, zone) = '\0';
+    return true;
+}
+
+// Why the zone file at path gives no zone, as the program finds it when it
+// opens the file and reads its first bytes: the error it gets, or what it
+// read. ENOENT is left to the caller, in missing.
+const char *WhyNoZone(const char *path, bool &missing)
+{
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        missing = errno == ENOENT;
+        return std::strerror(errno);
+    }
+    char magic[4];
+    ssize_t got = 0;
+    do
+        got = read(fd, magic, sizeof magic);
+    while (got < 0 && errno == EINTR);
+    const int readError = got < 0 ? errno : 0;
+    close(fd);
+    missing = false;
+    if (readError != 0)
+        return std::strerror(readError);
+    if (got == sizeof magic && std::memcmp(magic, "TZif", sizeof magic) == 0)
+        return "a zone file that the C library could not use";
+    return "not a zone file";
+}
+
+// The zone named was not applied: says which and why, and ends the run;
+// except for an unset TZ where the system has no /etc/localtime at all,
+// for which universal time is right.
+void FailZone(const char *tz)
+{
+    char path[PATH_MAX];
+    const char *reason = std::strerror(ENAMETOOLONG);
+    if (ZoneFilePath(tz != nullptr ? tz : SystemZone, path, sizeof path)) {
+        bool missing = false;
+        reason = WhyNoZone(path, missing);
+        if (missing && tz == nullptr)
+            return;
+        if (missing)
+            reason = "no such zone, nor a rule that the C library could apply";
+    }
+    char line[512];
+    char *end = Append(line, "quillhour: cannot use the time zone ");
+    end = tz != nullptr ? AppendZoneName(end, tz) : Append(end, SystemZone);
+    end = Append(end, ": ");
+    Fail(line, Append(end, reason));
+}
+
+// A conversion by a rule applied what TZ names where TZ asks for universal
+// time itself, or where the rule that the C library read has its names: a
+// rule it could not read, or not store, leaves one of them empty. An unset
+// TZ is converted by a rule only where /etc/localtime was not read.
+bool RuleApplied(const char *tz, const char *standardName, const char *daylightName)
+{
+    if (tz == nullptr)
+        return false;
+    if (*tz == ':')
+        ++tz;
+    return *tz == '\0' || (*standardName != '\0' && *daylightName != '\0');
+}
+
+// A conversion by a zone file whose closing rule could not be read or
+// stored: standard time at offset 0 under an empty name, with no daylight
+// saving. A zone's own nameless types give that only in a zone of
+// universal time that has no name at all and never changes to daylight
+// saving; an empty daylight-saving name, or an empty standard-time name
+// in a zone with daylight saving, is the zone's own.
+bool ClosingRuleFailed(const std::tm &local)
+{
+    return local.tm_zone[0] == '\0' && local.tm_gmtoff == 0 && local.tm_isdst == 0 && daylight == 0;
+}
+
+} // namespace
+
+// A mark put into tzname before the conversion tells whether a zone file
+// converted (it rewrites tzname) or a rule (it leaves it, and tzset wrote
+// the rule's names there).
+TimeOfDay LocalTimeAt(std::time_t when)
+{
+    tzset();
+    const char *const standardName = tzname[0];
+    const char *const daylightName = tzname[1];
+    static char mark[] = "";
+    tzname[0] = mark;
+    std::tm local{};
+    if (localtime_r(&when, &local) == nullptr)
+        FailClock("cannot convert the time to local time", "the year is out of range");
+    const bool byZoneFile = tzname[0] != mark;
+    const char *tz = std::getenv("TZ");
+    if (byZoneFile ? ClosingRuleFailed(local) : !RuleApplied(tz, standardName, daylightName))
+        FailZone(tz);
+    return {static_cast<std::uint16_t>(local.tm_hour), static_cast<std::uint16_t>(local.tm_min)};
+}
+
+// The precise real-time clock: time() reads a coarse one that trails it by
+// up to a scheduler tick, and a run started as a minute turns would show
+// the minute before.
+TimeOfDay ReadLocalTime()
+{
+    timespec now{};
+    if (clock_gettime(CLOCK_REALTIME, &now) != 0)
+        FailClock("cannot read the clock", std::strerror(errno));
+    return LocalTimeAt(now.tv_sec);
+}
