@@ -137,8 +137,7 @@ TEST(Clock, PinnedInstantsPast2038)
         GTEST_SKIP() << "faketime moves the clock of a dynamically linked process only; the "
                         "native conversion past 2038 is LocalTime.FollowsTzAndGoesPast2038";
     ASSERT_TRUE(std::string(QUILLHOUR_LIBFAKETIME).ends_with("libfaketime.so.1"))
-        << "libfaketime was not found when the tests were configured: "
-        << QUILLHOUR_LIBFAKETIME;
+        << "libfaketime was not found when the tests were configured: " << QUILLHOUR_LIBFAKETIME;
     const struct {
         const char *Instant;
         const char *Seconds;
