@@ -149,7 +149,11 @@ TEST(Clock, PinnedInstantsPast2038)
     };
     for (const auto &c : cases) {
         const std::string shown = ProbeClockAt(c.Instant);
-        ASSERT_TRUE(!shown.empty() && shown.find_first_not_of("0123456789") == std::string::npos)
+        // a count of seconds, below zero where libfaketime's own time_t
+        // cannot hold the instant
+        const std::size_t start = shown.starts_with('-') ? 1 : 0;
+        ASSERT_TRUE(shown.size() > start &&
+                    shown.find_first_not_of("0123456789", start) == std::string::npos)
             << "the clock probe did not run: " << shown;
         if (shown != c.Seconds)
             GTEST_SKIP() << "libfaketime cannot stop a clock like the binary's at " << c.Instant
