@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -85,32 +88,80 @@ TEST(Clock, AMinuteShowsFromItsFirstInstant)
     }
 }
 
-// The binary itself past 2038: faketime moves the clock of a dynamically
-// linked process, and so of the dynamic qemu that runs a cross-built binary
-// (or of a dynamically linked native build); a 32-bit time_t would show
-// 1969 or 1901. The last instant is past 2106, where an unsigned 32-bit
-// count of seconds wraps too.
+// libfaketime, preloaded with an absolute FAKETIME, stops the clock of a
+// dynamically linked process at that instant of its local time. It is
+// loaded before AddressSanitizer's runtime, which the sanitizer refuses
+// unless told that the order is meant.
+std::vector<std::string> FrozenAt(const std::string &instant)
+{
+    return {std::string("LD_PRELOAD=") + QUILLHOUR_LIBFAKETIME, "FAKETIME=" + instant,
+            "ASAN_OPTIONS=verify_asan_link_order=0"};
+}
+
+// The seconds that the probe's clock shows, frozen at instant in universal
+// time. Under an emulator the clock that libfaketime must move is the
+// emulator's, a program of this machine like the probe, which therefore
+// never runs under it.
+std::string ProbeClockAt(const std::string &instant)
+{
+    std::string command = "TZ=UTC0";
+    for (const std::string &setting : FrozenAt(instant)) {
+        const std::size_t name = setting.find('=') + 1;
+        command.append(" ").append(setting, 0, name).append("'");
+        command.append(setting, name).append("'");
+    }
+    command += " " QUILLHOUR_CLOCK_PROBE " 2>&1";
+    FILE *probe = popen(command.c_str(), "r");
+    std::string shown;
+    char chunk[256];
+    while (probe != nullptr && std::fgets(chunk, sizeof chunk, probe) != nullptr)
+        shown += chunk;
+    if (probe != nullptr)
+        pclose(probe);
+    while (!shown.empty() && shown.back() == '\n')
+        shown.pop_back();
+    return shown;
+}
+
+// The binary itself past 2038, under libfaketime: a dynamically linked
+// build, or the dynamic qemu that runs a cross-built binary. A 32-bit
+// time_t would show 1969 or 1901. The last instant is past 2106, where an
+// unsigned 32-bit count of seconds wraps too. The libfaketime of some
+// Debian releases misses the 64-bit clock calls of 32-bit programs, or
+// stops their clock in 2038; where the probe's clock does not show the
+// instant, the test is skipped with what it showed.
 TEST(Clock, PinnedInstantsPast2038)
 {
     const char *emulator = std::getenv("QUILLHOUR_EMULATOR");
     if (QUILLHOUR_STATIC_PROGRAM && (emulator == nullptr || *emulator == '\0'))
         GTEST_SKIP() << "faketime moves the clock of a dynamically linked process only; the "
                         "native conversion past 2038 is LocalTime.FollowsTzAndGoesPast2038";
+    ASSERT_TRUE(std::string(QUILLHOUR_LIBFAKETIME).ends_with("libfaketime.so.1"))
+        << "libfaketime was not found when the tests were configured: " << QUILLHOUR_LIBFAKETIME;
     const struct {
         const char *Instant;
+        const char *Seconds;
         TimeOfDay Shown;
     } cases[] = {
-        {"2038-01-19 03:14:08", {3, 14}},
-        {"2040-03-04 10:20:00", {10, 20}},
-        {"2106-02-07 06:28:16", {6, 28}},
+        {"2038-01-19 03:14:08", "2147483648", {3, 14}},
+        {"2040-03-04 10:20:00", "2214469200", {10, 20}},
+        {"2106-02-07 06:28:16", "4294967296", {6, 28}},
     };
     for (const auto &c : cases) {
+        const std::string shown = ProbeClockAt(c.Instant);
+        // a count of seconds, below zero where libfaketime's own time_t
+        // cannot hold the instant
+        const std::size_t start = shown.starts_with('-') ? 1 : 0;
+        ASSERT_TRUE(shown.size() > start &&
+                    shown.find_first_not_of("0123456789", start) == std::string::npos)
+            << "the clock probe did not run: " << shown;
+        if (shown != c.Seconds)
+            GTEST_SKIP() << "libfaketime cannot stop a clock like the binary's at " << c.Instant
+                         << " here: the probe's clock showed " << shown << ", not " << c.Seconds;
+    }
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.Instant);
-        // libfaketime is loaded before AddressSanitizer's runtime, which the
-        // sanitizer refuses unless told that the order is meant.
-        const Outcome run = RunQuillhour({.Tz = "UTC0",
-                                          .Env = {"ASAN_OPTIONS=verify_asan_link_order=0"},
-                                          .Wrapper = {"faketime", c.Instant}});
+        const Outcome run = RunQuillhour({.Tz = "UTC0", .Env = FrozenAt(c.Instant)});
         EXPECT_TRUE(ExitedWith(run.Status, 0)) << run.Status << run.Err;
         EXPECT_EQ(run.Out, SheetAt(c.Shown));
     }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -279,23 +280,24 @@ std::string TzShowing(int hour, int minute)
 
 // Keeps a call's runs clear of the minute's turn at both ends: a few runs
 // take a moment, and all of them must see the same minute.
-long WaitForSteadyMinute()
+std::int64_t WaitForSteadyMinute()
 {
-    constexpr long Nano = 1'000'000'000;
-    constexpr long Earliest = Nano / 4; // 0.25 s into the minute
-    constexpr long Latest = 55 * Nano;  // 5 s before its end
+    // Nanoseconds into a minute pass 2^31, where a 32-bit long ends.
+    constexpr std::int64_t Nano = 1'000'000'000;
+    constexpr std::int64_t Earliest = Nano / 4; // 0.25 s into the minute
+    constexpr std::int64_t Latest = 55 * Nano;  // 5 s before its end
     for (;;) {
         const timespec now = Now();
-        const long into = now.tv_sec % 60 * Nano + now.tv_nsec;
+        const std::int64_t into = now.tv_sec % 60 * Nano + now.tv_nsec;
         if (into >= Earliest && into < Latest)
             return now.tv_sec / 60;
-        const long wait = (into < Earliest ? 0 : 60 * Nano - into) + Earliest + Nano / 20;
-        const timespec pause{wait / Nano, wait % Nano};
+        const std::int64_t wait = (into < Earliest ? 0 : 60 * Nano - into) + Earliest + Nano / 20;
+        const timespec pause{static_cast<std::time_t>(wait / Nano), static_cast<long>(wait % Nano)};
         nanosleep(&pause, nullptr);
     }
 }
 
-long CurrentMinute()
+std::int64_t CurrentMinute()
 {
     return Now().tv_sec / 60;
 }

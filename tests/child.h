@@ -10,6 +10,7 @@
 
 #include "platform.h"
 
+#include <cstdint>
 #include <ctime>
 #include <functional>
 #include <optional>
@@ -91,8 +92,8 @@ std::string TzShowing(int hour, int minute);
 
 // Waits until the current minute has well begun and is far from its end.
 // Returns that minute, counted from the epoch.
-long WaitForSteadyMinute();
-long CurrentMinute();
+std::int64_t WaitForSteadyMinute();
+std::int64_t CurrentMinute();
 
 // Calls body and returns what it gives; calls it again, up to three times,
 // while the real minute turned over as it ran, so that every run inside
@@ -100,7 +101,7 @@ long CurrentMinute();
 template <class Body> auto WithinOneMinute(Body body)
 {
     for (int attempt = 1;; ++attempt) {
-        const long minute = WaitForSteadyMinute();
+        const std::int64_t minute = WaitForSteadyMinute();
         auto result = body();
         if (CurrentMinute() == minute || attempt == 3)
             return result;
