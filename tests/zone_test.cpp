@@ -352,7 +352,10 @@ class ZoneRule : public testing::Test {
         std::filesystem::create_symlink("loop", Folder + "/loop");
         std::filesystem::create_symlink("nothing", Folder + "/dangling");
         // Zones whose daylight-saving or standard-time abbreviation is
-        // empty, as zic makes them without a warning.
+        // empty, as zic makes them without a warning. With its table of
+        // changes written out to 2037 ("fat"): a slim file, newer zic's
+        // default, leaves today to the closing rule, which cannot name an
+        // empty abbreviation, and no C library can apply it.
         const std::string source = Folder + "/empty-dst.zi";
         std::ofstream(source) << "Rule Q 2020 max - Mar lastSun 1:00u 1:00 -\n"
                                  "Rule Q 2020 max - Oct lastSun 1:00u 0 S\n"
@@ -360,7 +363,7 @@ class ZoneRule : public testing::Test {
                                  "Rule R 2020 max - Mar lastSun 1:00u 1:00 D\n"
                                  "Rule R 2020 max - Oct lastSun 1:00u 0 -\n"
                                  "Zone Test/EmptyStd 0 R %s\n";
-        const Outcome zic = RunQuillhour({.Args = {"-d", Folder, source}, .Program = Zic});
+        const Outcome zic = RunQuillhour({.Args = {"-b", "fat", "-d", Folder, source}, .Program = Zic});
         EXPECT_TRUE(ExitedWith(zic.Status, 0)) << zic.Err;
         std::filesystem::remove(source);
     }
