@@ -363,7 +363,8 @@ class ZoneRule : public testing::Test {
                                  "Rule R 2020 max - Mar lastSun 1:00u 1:00 D\n"
                                  "Rule R 2020 max - Oct lastSun 1:00u 0 -\n"
                                  "Zone Test/EmptyStd 0 R %s\n";
-        const Outcome zic = RunQuillhour({.Args = {"-b", "fat", "-d", Folder, source}, .Program = Zic});
+        const Outcome zic =
+            RunQuillhour({.Args = {"-b", "fat", "-d", Folder, source}, .Program = Zic});
         EXPECT_TRUE(ExitedWith(zic.Status, 0)) << zic.Err;
         std::filesystem::remove(source);
     }
