@@ -109,11 +109,7 @@ char *AppendZoneName(char *at, const char *zone)
 [[noreturn]] void Fail(char *line, char *end)
 {
     *end++ = '\n';
-    const std::size_t size = static_cast<std::size_t>(end - line);
-    ssize_t written = 0;
-    do
-        written = write(STDERR_FILENO, line, size);
-    while (written < 0 && errno == EINTR);
+    WriteOnce(STDERR_FILENO, line, static_cast<std::size_t>(end - line));
     _exit(ClockFailedStatus);
 }
 

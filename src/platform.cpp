@@ -17,17 +17,6 @@ char Buffer[BufferSize];
 std::size_t Used;
 bool OutputIsTerminal;
 
-// One write(2) of the whole text, repeated when a signal interrupts it.
-// Anything short of all of it is a failure.
-bool WriteOnce(int fd, const char *text, std::size_t size)
-{
-    ssize_t taken;
-    do
-        taken = write(fd, text, size);
-    while (taken < 0 && errno == EINTR);
-    return taken >= 0 && static_cast<std::size_t>(taken) == size;
-}
-
 char *Append(char *at, const char *text, std::size_t size)
 {
     std::memcpy(at, text, size);
@@ -77,6 +66,15 @@ void FlushOutput()
 }
 
 } // namespace
+
+bool WriteOnce(int fd, const char *text, std::size_t size)
+{
+    ssize_t taken;
+    do
+        taken = write(fd, text, size);
+    while (taken < 0 && errno == EINTR);
+    return taken >= 0 && static_cast<std::size_t>(taken) == size;
+}
 
 void OpenOutput()
 {

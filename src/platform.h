@@ -6,6 +6,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 
@@ -14,6 +15,10 @@ struct TimeOfDay {
     std::uint16_t Hour;   // 0 to 23
     std::uint16_t Minute; // 0 to 59
 };
+
+// One write(2) of the whole text, repeated when a signal interrupts it.
+// Anything short of all of it is a failure.
+bool WriteOnce(int fd, const char *text, std::size_t size);
 
 // Finds out, once, whether standard output is a terminal.
 void OpenOutput();
