@@ -18,6 +18,7 @@
 #include <fstream>
 #include <linux/capability.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -349,6 +350,34 @@ std::string NoTracing()
         return "strace cannot trace here: " + (run.Err.empty() ? "it does not start" : run.Err);
     }();
     return why;
+}
+
+std::string NoMemoryLimit(int resource)
+{
+    constexpr rlim_t Soft = 1 << 20;
+    constexpr std::size_t Asked = 64 << 20;
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        rlimit limit{};
+        getrlimit(resource, &limit);
+        limit.rlim_cur = std::min(Soft, limit.rlim_max);
+        if (setrlimit(resource, &limit) != 0)
+            _exit(2);
+        void *mapped =
+            mmap(nullptr, Asked, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        _exit(mapped == MAP_FAILED ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (ExitedWith(status, 0))
+        return "";
+    const std::string limit =
+        resource == RLIMIT_AS ? "a limit on the address space" : "a limit on the data";
+    return limit + (ExitedWith(status, 2)
+                        ? " cannot be set here"
+                        : " does not hold here: under 1 MiB, a mapping of 64 MiB was given, as "
+                          "under an emulator in user mode, which keeps such limits for itself");
 }
 
 Terminal OpenTerminal()

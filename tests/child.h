@@ -122,6 +122,13 @@ void ExpectWholeSheet(const std::string &text);
 std::string NoTerminal();
 std::string NoTracing();
 
+// Why a limit on the address space or the data (RLIMIT_AS, RLIMIT_DATA)
+// does not hold for a process started here, or "" where it does: a child
+// under a soft limit of 1 MiB asks for a mapping of 64 MiB, which the
+// limit must refuse. An emulator in user mode, such as qemu's, keeps such
+// limits for itself, and the program would never meet them.
+std::string NoMemoryLimit(int resource);
+
 // A pseudo-terminal whose slave side passes bytes through unchanged.
 struct Terminal {
     int Master;
