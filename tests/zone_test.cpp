@@ -47,6 +47,31 @@ std::string ZoneLine(const std::optional<std::string> &shown, const std::string 
            (shown ? '"' + *shown + '"' : std::string("/etc/localtime")) + ": " + reason + "\n";
 }
 
+// Why the program cannot be run here without root's power to read
+// whatever file modes say, or "" where it can. Root may not give that
+// power up in some containers; and where an emulator in user mode opens
+// the program after exec, as qemu's does, the folders on the way to it
+// may be closed to it then, which a run of the program shows.
+std::string NoRunWithoutReadOverride()
+{
+    static const std::string why = [] {
+        const pid_t pid = fork();
+        if (pid == 0)
+            _exit(DropReadOverride() ? 0 : 1);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (!ExitedWith(status, 0))
+            return std::string("root here cannot give up reading files that it may not read");
+        const Outcome run = RunQuillhour({.Tz = "UTC0", .NoReadOverride = true});
+        if (ExitedWith(run.Status, 0))
+            return std::string();
+        return "without root's power to read whatever file modes say, the program does not "
+               "start here, as where an emulator opens it after exec: status " +
+               std::to_string(run.Status) + ", \"" + run.Err + "\"";
+    }();
+    return why;
+}
+
 void PutBigEndian(std::string &out, unsigned long long value, int bytes)
 {
     for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8)
@@ -138,10 +163,20 @@ TEST(ZoneFile, ReadUnderASoftDataLimit)
 // spells out a POSIX rule is applied all the same, once no file of its
 // name can be opened. A dynamically linked binary cannot even load its
 // libraries without a free descriptor, so there it is the loader that
-// stops.
+// stops. Where a limit this tight stops programs before their loader,
+// as an emulator in user mode does, which opens the program itself,
+// another program of this build shows it: the rows under that limit
+// cannot speak for the program then, and the test skips once the others
+// have run.
 TEST(ZoneFile, WithNoDescriptorLeftThereIsNoSheet)
 {
     const bool systemZone = access("/etc/localtime", F_OK) == 0;
+    std::string stoppedFirst;
+    const Outcome probe = RunQuillhour({.DescriptorLimit = 3, .Program = QUILLHOUR_CLOCK_PROBE});
+    if (!ExitedWith(probe.Status, 0) && !ExitedWith(probe.Status, 127))
+        stoppedFirst = "with no descriptor left, a program of this build is stopped here before "
+                       "it or its loader runs, as under an emulator in user mode: status " +
+                       std::to_string(probe.Status) + ", \"" + probe.Err + "\"";
     const struct {
         std::optional<std::string> Tz;
         int Limit;
@@ -157,6 +192,9 @@ TEST(ZoneFile, WithNoDescriptorLeftThereIsNoSheet)
         {Kathmandu, 16, 0, true, "NPT-05:45"},
     };
     for (const auto &c : cases) {
+        if (c.Limit < 16 && !stoppedFirst.empty())
+            continue;
+        const bool loaderStops = c.Limit < 16 && !QUILLHOUR_STATIC_PROGRAM;
         SCOPED_TRACE(c.Tz.value_or("TZ unset") + ", limit " + std::to_string(c.Limit) + ", " +
                      std::to_string(c.Extra) + " more open");
         const auto [limited, twin] = WithinOneMinute([&] {
@@ -164,7 +202,7 @@ TEST(ZoneFile, WithNoDescriptorLeftThereIsNoSheet)
                 RunQuillhour({.Tz = c.Tz, .DescriptorLimit = c.Limit, .ExtraDescriptors = c.Extra}),
                 RunQuillhour({.Tz = c.Twin})};
         });
-        if (c.Limit < 16 && !QUILLHOUR_STATIC_PROGRAM) {
+        if (loaderStops) {
             EXPECT_TRUE(ExitedWith(limited.Status, 127)) << limited.Status << limited.Err;
             EXPECT_EQ(limited.Out, "");
         } else if (c.Applied) {
@@ -176,6 +214,8 @@ TEST(ZoneFile, WithNoDescriptorLeftThereIsNoSheet)
             EXPECT_EQ(limited.Err, ZoneLine(c.Tz, "Too many open files"));
         }
     }
+    if (!stoppedFirst.empty())
+        GTEST_SKIP() << stoppedFirst;
 }
 
 // Zone files that are there but give no zone: one that may not be read,
@@ -183,13 +223,8 @@ TEST(ZoneFile, WithNoDescriptorLeftThereIsNoSheet)
 // as universal time.
 TEST(ZoneFile, ThereButUnusableGivesNoSheet)
 {
-    const pid_t pid = fork();
-    if (pid == 0)
-        _exit(DropReadOverride() ? 0 : 1);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!ExitedWith(status, 0))
-        GTEST_SKIP() << "root here cannot give up reading files that it may not read";
+    if (const std::string why = NoRunWithoutReadOverride(); !why.empty())
+        GTEST_SKIP() << why;
 
     const std::string unreadable = ZoneFileOf(1, "<+0545>-5:45");
     chmod(unreadable.c_str(), 0);
@@ -394,14 +429,7 @@ class ZoneRule : public testing::Test {
 // and without a leading ':', and as an absolute path.
 TEST_F(ZoneRule, EveryFormOfAFileName)
 {
-    const bool noOverride = [] {
-        const pid_t pid = fork();
-        if (pid == 0)
-            _exit(DropReadOverride() ? 0 : 1);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return ExitedWith(status, 0);
-    }();
+    const bool noOverride = NoRunWithoutReadOverride().empty();
     const std::string system = "/usr/share/zoneinfo";
     const std::string sheet;
     const std::string notADirectory = std::strerror(ENOTDIR);
@@ -432,7 +460,7 @@ TEST_F(ZoneRule, EveryFormOfAFileName)
     };
     for (const auto &n : names) {
         if (n.Name == "unreadable" && !noOverride)
-            continue; // root here reads it whatever its mode
+            continue; // its mode cannot keep it from the program here
         const struct {
             std::string Tz;
             std::optional<std::string> TzDir;
@@ -449,7 +477,7 @@ TEST_F(ZoneRule, EveryFormOfAFileName)
         };
         for (const auto &f : forms) {
             SCOPED_TRACE("TZ=" + f.Tz + (f.TzDir ? " TZDIR=" + *f.TzDir : ""));
-            Launch launch{.Tz = f.Tz, .NoReadOverride = true};
+            Launch launch{.Tz = f.Tz, .NoReadOverride = noOverride};
             if (f.TzDir)
                 launch.Env = {"TZDIR=" + *f.TzDir};
             ExpectOutcome(launch, f.Expected.empty() ? std::nullopt : Fails(f.Tz, f.Expected));
