@@ -275,8 +275,6 @@ TEST(ZoneFile, AClosingRuleThatCannotBeStoredGivesNoSheet)
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit here allows";
 #endif
-    constexpr rlim_t KiB = 1024;
-    constexpr rlim_t Lowest = 512 * KiB;
     if (const std::string why = NoMemoryLimit(RLIMIT_AS); !why.empty())
         GTEST_SKIP() << why;
     const std::string longName(140'000, 'N');
@@ -290,8 +288,9 @@ TEST(ZoneFile, AClosingRuleThatCannotBeStoredGivesNoSheet)
     };
     const Sweep sweep = WithinOneMinute([&] {
         Sweep s{RunQuillhour({.Tz = "QHT-05:45"}).Out, {}};
+        constexpr rlim_t KiB = 1024;
         int shown = 0;
-        for (rlim_t limit = Lowest; shown < 16 && limit < 64 * 1024 * KiB; limit += 8 * KiB) {
+        for (rlim_t limit = 512 * KiB; shown < 16 && limit < 64 * 1024 * KiB; limit += 8 * KiB) {
             const std::vector<std::pair<int, rlim_t>> limits = {{RLIMIT_AS, limit},
                                                                 {RLIMIT_CORE, 0}};
             s.Runs.emplace_back(limit, RunQuillhour({.Tz = zone, .SoftLimits = limits}));
