@@ -46,6 +46,7 @@
 // file that the C library looked for and says what it got.
 // SPDX-License-Identifier: MIT
 #include "platform.h"
+#include "rule.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -56,6 +57,12 @@
 #include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
+
+#ifndef __GLIBC__
+#error                                                                                             \
+    "quillhour relies on how glibc reads TZ and converts by a rule or a zone file; no other C library is proved"
+#endif
 
 namespace {
 
@@ -171,39 +178,74 @@ const char *WhyNoZone(const char *path, bool &missing)
     return "not a zone file";
 }
 
+// Where a rule text stops being one: what follows, and what came before.
+char *AppendRuleStop(char *at, const char *tz, const char *stop)
+{
+    char before[ShownBytes + 2];
+    const auto length = std::min(static_cast<std::size_t>(stop - tz), ShownBytes + 1);
+    *std::copy_n(tz, length, before) = '\0';
+    at = Append(at, "not a POSIX rule: ");
+    at = *stop == '\0' ? Append(at, "nothing") : AppendZoneName(at, stop);
+    return AppendZoneName(Append(at, " after "), before);
+}
+
 // The zone named was not applied: says which and why, and ends the run;
 // except for an unset TZ where the system has no /etc/localtime at all,
-// for which universal time is right.
-void FailZone(const char *tz)
+// for which universal time is right. Where no file of that name is there
+// and the text began as a rule, the reason is where it stops being one.
+void FailZone(const char *tz, const RuleReading *rule = nullptr)
 {
     char path[PATH_MAX];
     const char *reason = std::strerror(ENAMETOOLONG);
+    bool missing = false;
     if (ZoneFilePath(tz != nullptr ? tz : SystemZone, path, sizeof path)) {
-        bool missing = false;
         reason = WhyNoZone(path, missing);
         if (missing && tz == nullptr)
             return;
         if (missing)
             reason = "no such zone, nor a rule that the C library could apply";
     }
-    char line[512];
+    char line[1024];
     char *end = Append(line, "quillhour: cannot use the time zone ");
     end = tz != nullptr ? AppendZoneName(end, tz) : Append(end, SystemZone);
     end = Append(end, ": ");
+    if (missing && rule != nullptr && rule->Started && rule->Stop != nullptr)
+        Fail(line, AppendRuleStop(end, tz, rule->Stop));
     Fail(line, Append(end, reason));
 }
 
-// A conversion by a rule applied what TZ names where TZ asks for universal
-// time itself, or where the rule that the C library read has its names: a
-// rule it could not read, or not store, leaves one of them empty. An unset
-// TZ is converted by a rule only where /etc/localtime was not read.
-bool RuleApplied(const char *tz, const char *standardName, const char *daylightName)
+// The rule was read whole, but the zone that converted is none of its
+// zones: the C library applied another rule, such as the closing rule of
+// posixrules for a rule without dates, past the file's last change.
+[[noreturn]] void FailRuleZone(const char *tz, const std::tm &local)
 {
-    if (tz == nullptr)
-        return false;
-    if (*tz == ':')
-        ++tz;
-    return *tz == '\0' || (*standardName != '\0' && *daylightName != '\0');
+    char line[1024];
+    char *end = Append(line, "quillhour: cannot use the time zone ");
+    end = Append(AppendZoneName(end, tz), ": the C library applied ");
+    end = Append(AppendZoneName(end, local.tm_zone != nullptr ? local.tm_zone : ""), " at UTC");
+    const long offset = local.tm_gmtoff;
+    const long seconds = offset < 0 ? -offset : offset;
+    char digits[] = "+hh:mm:ss";
+    digits[0] = offset < 0 ? '-' : '+';
+    for (const auto &[at, value] : {std::pair{1, seconds / 3600 % 100},
+                                    std::pair{4, seconds / 60 % 60}, std::pair{7, seconds % 60}}) {
+        digits[at] = static_cast<char>('0' + value / 10);
+        digits[at + 1] = static_cast<char>('0' + value % 10);
+    }
+    digits[seconds % 60 == 0 ? 6 : 9] = '\0';
+    end = Append(end, digits);
+    Fail(line, Append(end, ", which is none of the rule's zones"));
+}
+
+// Whether TZ names a zone file, which the C library read rather than the
+// rule that the text also is: one is there, with a zone file's magic.
+bool NamesZoneFile(const char *tz)
+{
+    char path[PATH_MAX];
+    bool missing = false;
+    return ZoneFilePath(tz, path, sizeof path) &&
+           std::strcmp(WhyNoZone(path, missing), "a zone file that the C library could not use") ==
+               0;
 }
 
 // A conversion by a zone file whose closing rule could not be read or
@@ -221,21 +263,47 @@ bool ClosingRuleFailed(const std::tm &local)
 
 // A mark put into tzname before the conversion tells whether a zone file
 // converted (it rewrites tzname) or a rule (it leaves it, and tzset wrote
-// the rule's names there).
+// the rule's names there). A rule's conversion takes tm_zone from tzname,
+// so the mark is put back, in both, before anything looks at them.
 TimeOfDay LocalTimeAt(std::time_t when)
 {
     tzset();
-    const char *const standardName = tzname[0];
-    const char *const daylightName = tzname[1];
+    char *const standardName = tzname[0];
     static char mark[] = "";
     tzname[0] = mark;
     std::tm local{};
-    if (localtime_r(&when, &local) == nullptr)
-        FailClock("cannot convert the time to local time", "the year is out of range");
+    const bool converted = localtime_r(&when, &local) != nullptr;
     const bool byZoneFile = tzname[0] != mark;
+    if (!byZoneFile)
+        tzname[0] = standardName;
+    if (local.tm_zone == mark)
+        local.tm_zone = standardName;
+    if (!converted)
+        FailClock("cannot convert the time to local time", "the year is out of range");
     const char *tz = std::getenv("TZ");
-    if (byZoneFile ? ClosingRuleFailed(local) : !RuleApplied(tz, standardName, daylightName))
+    if (byZoneFile && ClosingRuleFailed(local))
         FailZone(tz);
+    // TZ unset is the system's zone file, and TZ empty or ":" universal
+    // time, which the C library applies with or without a file.
+    const char *text = tz != nullptr && *tz == ':' ? tz + 1 : tz;
+    if (text == nullptr || *text == '\0') {
+        if (!byZoneFile && tz == nullptr)
+            FailZone(tz);
+        return {static_cast<std::uint16_t>(local.tm_hour),
+                static_cast<std::uint16_t>(local.tm_min)};
+    }
+    // A zone file converts where TZ names one, and also where it is a rule
+    // with daylight saving and no dates, or only begins as one: glibc
+    // takes the dates from the zone file posixrules then. A file is
+    // looked for only where the text begins as a rule.
+    const RuleReading rule = ReadRule(text);
+    if (rule.Stop != nullptr) {
+        if (!byZoneFile || (rule.Started && !NamesZoneFile(tz)))
+            FailZone(tz, &rule);
+    } else if (!RuleNamesZone(rule, local.tm_zone, local.tm_gmtoff) &&
+               !(byZoneFile && NamesZoneFile(tz))) {
+        FailRuleZone(tz, local);
+    }
     return {static_cast<std::uint16_t>(local.tm_hour), static_cast<std::uint16_t>(local.tm_min)};
 }
 
