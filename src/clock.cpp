@@ -8,9 +8,9 @@
 //   TZ unset, no /etc/localtime (missing, or a      universal time: the
 //     link to nothing)                                system names no zone
 //   TZ empty, or ":"                                universal time
-//   a POSIX rule that the C library applied, with   its sheet
-//     posixrules or its built-in rules where the
-//     rule needs them
+//   a whole POSIX rule (rule.cpp) that the C        its sheet
+//     library applied, with posixrules or its
+//     built-in dates where the rule has none
 //   a zone file that the C library read, whatever   its sheet
 //     its abbreviations (empty ones included)
 //   anything else: no zone of that name (a typo,    no sheet, status 1
@@ -18,32 +18,53 @@
 //     a folder), a file that is no zone, a zone
 //     file that could not be opened or read, a
 //     closing rule that could not be stored, a
-//     text that is no rule; or an /etc/localtime
-//     (TZ unset) that is there but unusable
+//     text that is no whole rule, a rule whose
+//     zone the C library did not apply; a period
+//     of universal time without a name in any zone
+//     that has no daylight saving; or an
+//     /etc/localtime (TZ unset) that is there but
+//     unusable
 //
 // The answer comes from what the C library did, never from errno, which it
-// leaves set after failures that it recovered from. glibc 2.36 does this:
+// leaves set after failures that it recovered from. glibc does this in
+// 2.36, 2.41 and 2.43, as Debian builds them (bookworm, trixie, unstable):
 // - time/tzset.c, tzset_internal: an empty TZ means the zone file
 //   "Universal", a leading ':' is dropped, TZ unset means /etc/localtime.
 //   It reads the file first (time/tzfile.c, __tzfile_read: a relative name
 //   under TZDIR, or /usr/share/zoneinfo where TZDIR is unset or empty).
 //   Where it reads none, it takes universal time for an unset TZ and for
 //   ":", and otherwise reads TZ as a POSIX rule (__tzset_parse_tz).
-// - time/tzset.c, __tzset_parse_tz and parse_tzname: every name that a
-//   rule gives has three characters or more. A rule that cannot be read,
-//   or whose name cannot be stored, leaves the standard-time name empty,
-//   or the daylight-saving one where the rule has only a standard time.
+// - __tzset_parse_tz reads as much of the text as it can and applies what
+//   it read: a byte after a whole rule is ignored, a date out of range
+//   leaves a rule half set (and a month out of range reads outside its
+//   table, where the static libc.a of 2.41 and 2.43 keeps another object).
+//   So the program reads TZ itself, strictly, and takes a rule's
+//   conversion only where TZ is a whole rule and the zone applied (tm_zone
+//   and tm_gmtoff) is one of its zones. A rule with daylight saving and no
+//   dates is applied through the zone file posixrules, with the rule's
+//   names and offsets; past that file's table, by the file's own closing
+//   rule, names and all, which the check refuses.
 // - time/tzfile.c, __tzfile_compute: a conversion by a zone file writes
 //   tzname afresh; one by a rule (__tz_compute in time/tzset.c) leaves it
-//   as tzset left it. For times after the file's last change it parses the
-//   file's closing rule with __tzset_parse_tz; where that fails, the time
-//   is standard time at offset 0 under an empty name, and daylight is 0
-//   (update_vars). A conversion by the file's own table sets daylight to 1
-//   where the zone ever changes to daylight saving (__tzfile_read), so an
-//   empty abbreviation there is told apart; only a zone of universal time
-//   with no name and no daylight saving looks the same, and gives no sheet.
+//   as tzset left it and takes tm_zone from it. For times after the file's
+//   last change it parses the file's closing rule; where that fails, the
+//   time is standard time at offset 0 under an empty name, and daylight is
+//   0 (update_vars). A conversion by the file's own table sets daylight to
+//   1 where the zone ever changes to daylight saving (__tzfile_read, with
+//   the fix of glibc bug 29951, which bookworm's 2.36 carries), so an empty
+//   abbreviation there is told apart. A period of universal time without a
+//   name in a zone that never changes to daylight saving looks the same,
+//   and gives no sheet, in whole zones of universal time and elsewhere. An
+//   unpatched 2.36 sets daylight only where the last standard and daylight
+//   offsets differ, and refuses more such periods.
+// If glibc changes any of this, these tests fail: RuleTable.* and
+// ZoneCorpus.AgreesWithDate (rules against date), ZoneRule.EveryKindOfValue
+// and ZoneRule.EveryFormOfAFileName (a file or a rule, the mark, empty
+// abbreviations), ZoneFile.AClosingRuleThatCannotBeStoredGivesNoSheet and
+// the rows of Test/BadRule (a closing rule that fails).
 // The reason on the line is the program's own: it opens and reads the
-// file that the C library looked for and says what it got.
+// file that the C library looked for and says what it got, or says where
+// the text stops being a rule.
 // SPDX-License-Identifier: MIT
 #include "platform.h"
 #include "rule.h"
