@@ -100,6 +100,11 @@ constexpr char ZoneDirectory[] = "/usr/share/zoneinfo";
 // As much of a TZ value as the line shows.
 constexpr std::size_t ShownBytes = 64;
 
+// A line that quotes three texts (TZ, and where it stops being a rule),
+// each as AppendZoneName writes it: at most four bytes for each byte
+// shown, the quotes and "...".
+constexpr std::size_t LineBytes = 3 * (4 * ShownBytes + 5) + 128;
+
 char *Append(char *at, const char *text)
 {
     return std::copy_n(text, std::strlen(text), at);
@@ -226,7 +231,7 @@ void FailZone(const char *tz, const RuleReading *rule = nullptr)
         if (missing)
             reason = "no such zone, nor a rule that the C library could apply";
     }
-    char line[1024];
+    char line[LineBytes];
     char *end = Append(line, "quillhour: cannot use the time zone ");
     end = tz != nullptr ? AppendZoneName(end, tz) : Append(end, SystemZone);
     end = Append(end, ": ");
@@ -240,7 +245,7 @@ void FailZone(const char *tz, const RuleReading *rule = nullptr)
 // posixrules for a rule without dates, past the file's last change.
 [[noreturn]] void FailRuleZone(const char *tz, const std::tm &local)
 {
-    char line[1024];
+    char line[LineBytes];
     char *end = Append(line, "quillhour: cannot use the time zone ");
     end = Append(AppendZoneName(end, tz), ": the C library applied ");
     end = Append(AppendZoneName(end, local.tm_zone != nullptr ? local.tm_zone : ""), " at UTC");
