@@ -7,10 +7,12 @@
 // version to version.
 // SPDX-License-Identifier: MIT
 #include "child.h"
+#include "rule.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -110,8 +112,8 @@ const Row Rows[] = {
     Stops("QHT5", ":60", Clamped),
     Stops("QHT5:59", ":60", Clamped),
     Stops("QHT5QDT", "25", Clamped),
-    {"QHT5QDT4", ""},
-    {"QHT5QDT-24", ""},
+    {"QHT5QDT4,J1/0,J365/24", ""}, // daylight saving all year
+    {"QHT5QDT-24,J1/0,J365/24", ""},
     {"QHT5QDT,J1,J365", ""},
     {"QHT5QDT,0,365", ""},
     {"QHT5QDT,M1.1.0,M12.5.6", ""},
@@ -121,6 +123,7 @@ const Row Rows[] = {
     {"QHT5QDT", ""},
     {"<+0545>-5:45", ""},
     {"<QHT>5<+QDT4>", ""},
+    {"<QHT>5<+QDT4>4,J1/0,J365/24", ""},
     {"<-03>3<-02>,M3.5.0/-2,M10.5.0/-1", ""},
     {"QH5", NoSuchZone, NoRule},
     {"<QH>5", NoSuchZone, NoRule},
@@ -220,6 +223,59 @@ TEST_F(RuleTable, AgreesWithDateOrSaysWhereTheRuleStops)
                 << "date shows " << shown.Out << " (" << row.Why << ")";
         }
     }
+}
+
+// The zones that a whole rule names, as the C library stores them: names
+// without their angle brackets, offsets east of Greenwich, daylight
+// saving an hour ahead of standard time where the rule gives no offset.
+TEST(RuleZones, AsTheCLibraryStoresThem)
+{
+    const struct {
+        const char *Text;
+        std::string Standard;
+        long StandardOffset;
+        std::string Daylight; // "": none
+        long DaylightOffset;
+    } cases[] = {
+        {"JST-9", "JST", 9 * 3600, "", 0},
+        {"<+0545>-5:45", "+0545", 5 * 3600 + 45 * 60, "", 0},
+        {"EST5EDT,M3.2.0,M11.1.0", "EST", -5 * 3600, "EDT", -4 * 3600},
+        {"<-03>3<-02>,M3.5.0/-2,M10.5.0/-1", "-03", -3 * 3600, "-02", -2 * 3600},
+        {"QHT+1:02:03QDT-0:30", "QHT", -3723, "QDT", 1800},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Text);
+        const RuleReading rule = ReadRule(c.Text);
+        EXPECT_EQ(rule.Stop, nullptr);
+        ASSERT_EQ(rule.ZoneCount, c.Daylight.empty() ? 1 : 2);
+        EXPECT_EQ(std::string(rule.Zones[0].Name, rule.Zones[0].Length), c.Standard);
+        EXPECT_EQ(rule.Zones[0].Offset, c.StandardOffset);
+        EXPECT_TRUE(RuleNamesZone(rule, c.Standard.c_str(), c.StandardOffset));
+        EXPECT_FALSE(RuleNamesZone(rule, c.Standard.c_str(), c.StandardOffset + 3600));
+        if (c.Daylight.empty())
+            continue;
+        EXPECT_EQ(std::string(rule.Zones[1].Name, rule.Zones[1].Length), c.Daylight);
+        EXPECT_EQ(rule.Zones[1].Offset, c.DaylightOffset);
+        EXPECT_TRUE(RuleNamesZone(rule, c.Daylight.c_str(), c.DaylightOffset));
+    }
+}
+
+// A conversion by a rule leaves tzname as tzset left it: the mark that
+// tells a rule from a zone file is put back.
+TEST(RuleZones, TznameIsPutBackAfterTheConversion)
+{
+    for (const char *tz : {"NPT-05:45", "QHT5QDT,M3.2.0,M11.1.0"}) {
+        SCOPED_TRACE(tz);
+        setenv("TZ", tz, 1);
+        tzset();
+        const std::string standard = tzname[0];
+        const std::string daylight = tzname[1];
+        LocalTimeAt(std::time(nullptr));
+        EXPECT_EQ(tzname[0], standard);
+        EXPECT_EQ(tzname[1], daylight);
+    }
+    unsetenv("TZ");
+    tzset();
 }
 
 } // namespace
