@@ -8,9 +8,9 @@
 //   TZ unset, no /etc/localtime (missing, or a      universal time: the
 //     link to nothing)                                system names no zone
 //   TZ empty, or ":"                                universal time
-//   a POSIX rule that the C library applied, with   its sheet
-//     posixrules or its built-in rules where the
-//     rule needs them
+//   a whole POSIX rule (rule.cpp) that the C        its sheet
+//     library applied, with posixrules or its
+//     built-in dates where the rule has none
 //   a zone file that the C library read, whatever   its sheet
 //     its abbreviations (empty ones included)
 //   anything else: no zone of that name (a typo,    no sheet, status 1
@@ -18,34 +18,56 @@
 //     a folder), a file that is no zone, a zone
 //     file that could not be opened or read, a
 //     closing rule that could not be stored, a
-//     text that is no rule; or an /etc/localtime
-//     (TZ unset) that is there but unusable
+//     text that is no whole rule, a rule whose
+//     zone the C library did not apply; a period
+//     of universal time without a name in any zone
+//     that has no daylight saving; or an
+//     /etc/localtime (TZ unset) that is there but
+//     unusable
 //
 // The answer comes from what the C library did, never from errno, which it
-// leaves set after failures that it recovered from. glibc 2.36 does this:
+// leaves set after failures that it recovered from. glibc does this in
+// 2.36, 2.41 and 2.43, as Debian builds them (bookworm, trixie, unstable):
 // - time/tzset.c, tzset_internal: an empty TZ means the zone file
 //   "Universal", a leading ':' is dropped, TZ unset means /etc/localtime.
 //   It reads the file first (time/tzfile.c, __tzfile_read: a relative name
 //   under TZDIR, or /usr/share/zoneinfo where TZDIR is unset or empty).
 //   Where it reads none, it takes universal time for an unset TZ and for
 //   ":", and otherwise reads TZ as a POSIX rule (__tzset_parse_tz).
-// - time/tzset.c, __tzset_parse_tz and parse_tzname: every name that a
-//   rule gives has three characters or more. A rule that cannot be read,
-//   or whose name cannot be stored, leaves the standard-time name empty,
-//   or the daylight-saving one where the rule has only a standard time.
+// - __tzset_parse_tz reads as much of the text as it can and applies what
+//   it read: a byte after a whole rule is ignored, a date out of range
+//   leaves a rule half set (and a month out of range reads outside its
+//   table, where the static libc.a of 2.41 and 2.43 keeps another object).
+//   So the program reads TZ itself, strictly, and takes a rule's
+//   conversion only where TZ is a whole rule and the zone applied (tm_zone
+//   and tm_gmtoff) is one of its zones. A rule with daylight saving and no
+//   dates is applied through the zone file posixrules, with the rule's
+//   names and offsets; past that file's table, by the file's own closing
+//   rule, names and all, which the check refuses.
 // - time/tzfile.c, __tzfile_compute: a conversion by a zone file writes
 //   tzname afresh; one by a rule (__tz_compute in time/tzset.c) leaves it
-//   as tzset left it. For times after the file's last change it parses the
-//   file's closing rule with __tzset_parse_tz; where that fails, the time
-//   is standard time at offset 0 under an empty name, and daylight is 0
-//   (update_vars). A conversion by the file's own table sets daylight to 1
-//   where the zone ever changes to daylight saving (__tzfile_read), so an
-//   empty abbreviation there is told apart; only a zone of universal time
-//   with no name and no daylight saving looks the same, and gives no sheet.
+//   as tzset left it and takes tm_zone from it. For times after the file's
+//   last change it parses the file's closing rule; where that fails, the
+//   time is standard time at offset 0 under an empty name, and daylight is
+//   0 (update_vars). A conversion by the file's own table sets daylight to
+//   1 where the zone ever changes to daylight saving (__tzfile_read, with
+//   the fix of glibc bug 29951, which bookworm's 2.36 carries), so an empty
+//   abbreviation there is told apart. A period of universal time without a
+//   name in a zone that never changes to daylight saving looks the same,
+//   and gives no sheet, in whole zones of universal time and elsewhere. An
+//   unpatched 2.36 sets daylight only where the last standard and daylight
+//   offsets differ, and refuses more such periods.
+// If glibc changes any of this, these tests fail: RuleTable.* and
+// ZoneCorpus.AgreesWithDate (rules against date), ZoneRule.EveryKindOfValue
+// and ZoneRule.EveryFormOfAFileName (a file or a rule, the mark, empty
+// abbreviations), ZoneFile.AClosingRuleThatCannotBeStoredGivesNoSheet and
+// the rows of Test/BadRule (a closing rule that fails).
 // The reason on the line is the program's own: it opens and reads the
-// file that the C library looked for and says what it got.
+// file that the C library looked for and says what it got, or says where
+// the text stops being a rule.
 // SPDX-License-Identifier: MIT
 #include "platform.h"
+#include "rule.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -56,6 +78,12 @@
 #include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
+
+#ifndef __GLIBC__
+#error                                                                                             \
+    "quillhour relies on how glibc reads TZ and converts by a rule or a zone file; no other C library is proved"
+#endif
 
 namespace {
 
@@ -71,6 +99,11 @@ constexpr char ZoneDirectory[] = "/usr/share/zoneinfo";
 
 // As much of a TZ value as the line shows.
 constexpr std::size_t ShownBytes = 64;
+
+// A line that quotes three texts (TZ, and where it stops being a rule),
+// each as AppendZoneName writes it: at most four bytes for each byte
+// shown, the quotes and "...".
+constexpr std::size_t LineBytes = 3 * (4 * ShownBytes + 5) + 128;
 
 char *Append(char *at, const char *text)
 {
@@ -171,39 +204,74 @@ const char *WhyNoZone(const char *path, bool &missing)
     return "not a zone file";
 }
 
+// Where a rule text stops being one: what follows, and what came before.
+char *AppendRuleStop(char *at, const char *tz, const char *stop)
+{
+    char before[ShownBytes + 2];
+    const auto length = std::min(static_cast<std::size_t>(stop - tz), ShownBytes + 1);
+    *std::copy_n(tz, length, before) = '\0';
+    at = Append(at, "not a POSIX rule: ");
+    at = *stop == '\0' ? Append(at, "nothing") : AppendZoneName(at, stop);
+    return AppendZoneName(Append(at, " after "), before);
+}
+
 // The zone named was not applied: says which and why, and ends the run;
 // except for an unset TZ where the system has no /etc/localtime at all,
-// for which universal time is right.
-void FailZone(const char *tz)
+// for which universal time is right. Where no file of that name is there
+// and the text began as a rule, the reason is where it stops being one.
+void FailZone(const char *tz, const RuleReading *rule = nullptr)
 {
     char path[PATH_MAX];
     const char *reason = std::strerror(ENAMETOOLONG);
+    bool missing = false;
     if (ZoneFilePath(tz != nullptr ? tz : SystemZone, path, sizeof path)) {
-        bool missing = false;
         reason = WhyNoZone(path, missing);
         if (missing && tz == nullptr)
             return;
         if (missing)
             reason = "no such zone, nor a rule that the C library could apply";
     }
-    char line[512];
+    char line[LineBytes];
     char *end = Append(line, "quillhour: cannot use the time zone ");
     end = tz != nullptr ? AppendZoneName(end, tz) : Append(end, SystemZone);
     end = Append(end, ": ");
+    if (missing && rule != nullptr && rule->Started && rule->Stop != nullptr)
+        Fail(line, AppendRuleStop(end, tz, rule->Stop));
     Fail(line, Append(end, reason));
 }
 
-// A conversion by a rule applied what TZ names where TZ asks for universal
-// time itself, or where the rule that the C library read has its names: a
-// rule it could not read, or not store, leaves one of them empty. An unset
-// TZ is converted by a rule only where /etc/localtime was not read.
-bool RuleApplied(const char *tz, const char *standardName, const char *daylightName)
+// The rule was read whole, but the zone that converted is none of its
+// zones: the C library applied another rule, such as the closing rule of
+// posixrules for a rule without dates, past the file's last change.
+[[noreturn]] void FailRuleZone(const char *tz, const std::tm &local)
 {
-    if (tz == nullptr)
-        return false;
-    if (*tz == ':')
-        ++tz;
-    return *tz == '\0' || (*standardName != '\0' && *daylightName != '\0');
+    char line[LineBytes];
+    char *end = Append(line, "quillhour: cannot use the time zone ");
+    end = Append(AppendZoneName(end, tz), ": the C library applied ");
+    end = Append(AppendZoneName(end, local.tm_zone != nullptr ? local.tm_zone : ""), " at UTC");
+    const long offset = local.tm_gmtoff;
+    const long seconds = offset < 0 ? -offset : offset;
+    char digits[] = "+hh:mm:ss";
+    digits[0] = offset < 0 ? '-' : '+';
+    for (const auto &[at, value] : {std::pair{1, seconds / 3600 % 100},
+                                    std::pair{4, seconds / 60 % 60}, std::pair{7, seconds % 60}}) {
+        digits[at] = static_cast<char>('0' + value / 10);
+        digits[at + 1] = static_cast<char>('0' + value % 10);
+    }
+    digits[seconds % 60 == 0 ? 6 : 9] = '\0';
+    end = Append(end, digits);
+    Fail(line, Append(end, ", which is none of the rule's zones"));
+}
+
+// Whether TZ names a zone file, which the C library read rather than the
+// rule that the text also is: one is there, with a zone file's magic.
+bool NamesZoneFile(const char *tz)
+{
+    char path[PATH_MAX];
+    bool missing = false;
+    return ZoneFilePath(tz, path, sizeof path) &&
+           std::strcmp(WhyNoZone(path, missing), "a zone file that the C library could not use") ==
+               0;
 }
 
 // A conversion by a zone file whose closing rule could not be read or
@@ -221,21 +289,47 @@ bool ClosingRuleFailed(const std::tm &local)
 
 // A mark put into tzname before the conversion tells whether a zone file
 // converted (it rewrites tzname) or a rule (it leaves it, and tzset wrote
-// the rule's names there).
+// the rule's names there). A rule's conversion takes tm_zone from tzname,
+// so the mark is put back, in both, before anything looks at them.
 TimeOfDay LocalTimeAt(std::time_t when)
 {
     tzset();
-    const char *const standardName = tzname[0];
-    const char *const daylightName = tzname[1];
+    char *const standardName = tzname[0];
     static char mark[] = "";
     tzname[0] = mark;
     std::tm local{};
-    if (localtime_r(&when, &local) == nullptr)
-        FailClock("cannot convert the time to local time", "the year is out of range");
+    const bool converted = localtime_r(&when, &local) != nullptr;
     const bool byZoneFile = tzname[0] != mark;
+    if (!byZoneFile)
+        tzname[0] = standardName;
+    if (local.tm_zone == mark)
+        local.tm_zone = standardName;
+    if (!converted)
+        FailClock("cannot convert the time to local time", "the year is out of range");
     const char *tz = std::getenv("TZ");
-    if (byZoneFile ? ClosingRuleFailed(local) : !RuleApplied(tz, standardName, daylightName))
+    if (byZoneFile && ClosingRuleFailed(local))
         FailZone(tz);
+    // TZ unset is the system's zone file, and TZ empty or ":" universal
+    // time, which the C library applies with or without a file.
+    const char *text = tz != nullptr && *tz == ':' ? tz + 1 : tz;
+    if (text == nullptr || *text == '\0') {
+        if (!byZoneFile && tz == nullptr)
+            FailZone(tz);
+        return {static_cast<std::uint16_t>(local.tm_hour),
+                static_cast<std::uint16_t>(local.tm_min)};
+    }
+    // A zone file converts where TZ names one, and also where it is a rule
+    // with daylight saving and no dates, or only begins as one: glibc
+    // takes the dates from the zone file posixrules then. A file is
+    // looked for only where the text begins as a rule.
+    const RuleReading rule = ReadRule(text);
+    if (rule.Stop != nullptr) {
+        if (!byZoneFile || (rule.Started && !NamesZoneFile(tz)))
+            FailZone(tz, &rule);
+    } else if (!RuleNamesZone(rule, local.tm_zone, local.tm_gmtoff) &&
+               !(byZoneFile && NamesZoneFile(tz))) {
+        FailRuleZone(tz, local);
+    }
     return {static_cast<std::uint16_t>(local.tm_hour), static_cast<std::uint16_t>(local.tm_min)};
 }
 

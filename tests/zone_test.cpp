@@ -510,7 +510,8 @@ TEST_F(ZoneRule, EveryKindOfValue)
         {"QAB", std::nullopt, Fails("QAB", NoSuchZone)},
         {"<X>5", std::nullopt, Fails("<X>5", NoSuchZone)},
         {"QA5", std::nullopt, Fails("QA5", NoSuchZone)},
-        {"QAB5QD,M3.2.0,M11.1.0", std::nullopt, Fails("QAB5QD,M3.2.0,M11.1.0", NoSuchZone)},
+        {"QAB5QD,M3.2.0,M11.1.0", std::nullopt,
+         Fails("QAB5QD,M3.2.0,M11.1.0", "not a POSIX rule: \"QD,M3.2.0,M11.1.0\" after \"QAB5\"")},
         {"/dev/null", std::nullopt, Fails("/dev/null", NotAZone)},
         {longName, std::nullopt,
          "quillhour: cannot use the time zone \"" + longName.substr(0, 64) +

@@ -1,0 +1,281 @@
+// Which TZ texts are POSIX rules, on the real binary beside date(1): a
+// whole rule gives the sheet of date's time; a text that begins as a rule
+// and stops being one gives no sheet, and the line says where it stops;
+// a rule whose zone the C library did not apply gives no sheet either.
+// Each element of the grammar at its limits and one past them, and the
+// texts that glibc reads only in part, which is where it differs from
+// version to version.
+// SPDX-License-Identifier: MIT
+#include "child.h"
+#include "rule.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace {
+
+// TZ as the line shows it: quotes and backslashes escaped, every byte
+// that is not printable ASCII as \xHH. The texts here are short.
+std::string Shown(const std::string &text)
+{
+    static constexpr char Digits[] = "0123456789abcdef";
+    std::string shown = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\')
+            shown += std::string("\\") + c;
+        else if (byte >= ' ' && byte < 0x7F)
+            shown += c;
+        else
+            shown += std::string("\\x") + Digits[byte >> 4] + Digits[byte & 0xF];
+    }
+    return shown + "\"";
+}
+
+// The reason for a text that stops being a rule at stop.
+std::string StopsAt(const std::string &tz, std::size_t stop)
+{
+    return "not a POSIX rule: " + (stop == tz.size() ? "nothing" : Shown(tz.substr(stop))) +
+           " after " + Shown(tz.substr(0, stop));
+}
+
+const std::string NoSuchZone = "no such zone, nor a rule that the C library could apply";
+
+struct Row {
+    std::string Tz;
+    std::string Reason;     // "": the sheet of date's time
+    std::string Why{};      // where date shows a time and the program none
+    bool SlimRules = false; // posixrules' table ends in 2006, and not in 2037
+};
+
+// The text up to where it stops being a rule, and what follows; the
+// reason is built from the two.
+Row Stops(const std::string &before, const std::string &after, const std::string &why)
+{
+    return {before + after, StopsAt(before + after, before.size()), why};
+}
+
+const std::string Trailing = "glibc ignores what follows a rule, and the C libraries differ "
+                             "on what they keep of one that a byte spoils";
+const std::string Clamped = "glibc takes the nearest value in range; the text names no zone "
+                            "that POSIX knows";
+const std::string OutOfRange = "glibc reads a date out of range as none and keeps what it "
+                               "had, or reads outside its month table";
+const std::string Partial = "glibc reads this much and fills in the rest itself";
+const std::string NoRule = "glibc reads no rule and shows universal time under the name it read";
+
+// The texts that 1.4.0 gave a sheet for, and the classes it refused
+// alike with its own reason, come first.
+const Row Rows[] = {
+    // A text spoilt after a whole standard time: glibc applies the
+    // standard time with an empty universal-time zone around New Year.
+    Stops("JST-9", " ", Trailing),
+    Stops("IST-5:30", " ", Trailing),
+    Stops("JST-9", "\r", Trailing),
+    Stops("JST-9", ";", Trailing),
+    Stops("EST5", ",M3.2.0,M11.1.0",
+          "dates need a daylight-saving name; glibc applies them to "
+          "a nameless zone at universal time"),
+    // Whole rules but for a byte at the end, or a date out of range: 1.4.0
+    // gave a sheet.
+    Stops("EST5EDT,M3.2.0,M11.1.0", " ", Trailing),
+    Stops("EST5EDT,M", "13.2.0,M11.1.0", OutOfRange),
+    Stops("EST5EDT,M", "0.2.0,M11.1.0", OutOfRange),
+    Stops("EST5EDT,M3.2.0,M", ".1.1", OutOfRange),
+    Stops("EST5EDT,M3.2.0,M", "x", OutOfRange),
+    Stops("EST5EDT,M3.", "6.0,M11.1.0", OutOfRange),
+    Stops("EST5EDT,M3.", "0.0,M11.1.0", OutOfRange),
+    Stops("EST5EDT,M3.2.", "7,M11.1.0", OutOfRange),
+    Stops("EST5EDT,J", "0,J365", OutOfRange),
+    Stops("EST5EDT,J1,J", "366", OutOfRange),
+    Stops("EST5EDT,", "366,1", OutOfRange),
+    // A rule without dates takes posixrules' dates. Past the last change
+    // in its table, glibc takes posixrules' own closing rule, names and
+    // all: here a table that ends in 2006, as zic -b slim writes it.
+    {"CET-1CEST", ""},
+    {"CET-1CEST", "the C library applied", "date shows New York's time, which the rule never named",
+     true},
+    // Each element at its limits.
+    {"QHT24", ""},
+    {"QHT-24", ""},
+    {"QHT+24:59:59", ""},
+    {"QHT-0", ""},
+    Stops("QHT", "25", Clamped),
+    Stops("QHT", "-25", Clamped),
+    Stops("QHT5", ":60", Clamped),
+    Stops("QHT5:59", ":60", Clamped),
+    Stops("QHT5QDT", "25", Clamped),
+    {"QHT5QDT4,J1/0,J365/24", ""}, // daylight saving all year
+    {"QHT5QDT-24,J1/0,J365/24", ""},
+    {"QHT5QDT,J1,J365", ""},
+    {"QHT5QDT,0,365", ""},
+    {"QHT5QDT,M1.1.0,M12.5.6", ""},
+    {"QHT5QDT,M3.5.0/0,M10.5.0/24:59:59", ""},
+    // Names of three letters or more, or three or more letters, digits and
+    // signs in angle brackets.
+    {"QHT5QDT", ""},
+    {"<+0545>-5:45", ""},
+    {"<QHT>5<+QDT4>", ""},
+    {"<QHT>5<+QDT4>4,J1/0,J365/24", ""},
+    {"<-03>3<-02>,M3.5.0/-2,M10.5.0/-1", ""},
+    {"QH5", NoSuchZone, NoRule},
+    {"<QH>5", NoSuchZone, NoRule},
+    {"<QH_T>5", NoSuchZone, NoRule},
+    {"<+0545-5:45", NoSuchZone, NoRule},
+    Stops("QHT5", "QD", "glibc keeps no daylight-saving name then, and some versions none at all"),
+    Stops("QHT5", "<QD_T>", "glibc keeps no daylight-saving name then"),
+    // Times of change in RFC 8536's range, -167 to 167 hours.
+    {"QHT5QDT,M3.2.0/167,M11.1.0/-167", ""},
+    {"QHT5QDT,M3.2.0/+2,M11.1.0/-1:30:15", ""},
+    Stops("QHT5QDT,M3.2.0", "/168,M11.1.0", Clamped),
+    Stops("QHT5QDT,M3.2.0,M11.1.0", "/-168", Clamped),
+    Stops("QHT5QDT,M3.2.0,M11.1.0/2", ":60", Clamped),
+    // A leading ':' is the C library's own syntax, which it reads as a file
+    // name first and a rule then.
+    {":JST-9", ""},
+    Stops(":JST-9", " ", Trailing),
+    {"::JST-9", NoSuchZone, NoRule},
+    // Texts that glibc reads only in part.
+    Stops("JST-9", ":", Partial),
+    Stops("JST", "- 9", Partial),
+    Stops("JST", "--9", Partial),
+    Stops("QHT5QDT", "-", Partial),
+    Stops("QHT5QDT,", "", Partial),
+    Stops("QHT5QDT,M3.2.0", "", Partial),
+    Stops("QHT5QDT,M3.2.0", "/,M11.1.0", Partial),
+    Stops("QHT5QDT,M3.2.0,", "", Partial),
+};
+
+// Two folders for TZDIR whose posixrules hold New York's rules since
+// 1990: in "fat", in a table up to 2037, as most systems have them; in
+// "slim", in a table up to 2006 and the closing rule after that, so that
+// a rule without dates converts by that closing rule today.
+class RuleTable : public testing::Test {
+  protected:
+    static void SetUpTestSuite()
+    {
+        Folder = TempPath();
+        std::filesystem::remove(Folder);
+        std::filesystem::create_directories(Folder);
+        const std::string source = Folder + "/rules.zi";
+        std::ofstream(source) << "Rule U 1990 2006 - Apr Sun>=1 2:00 1:00 D\n"
+                                 "Rule U 1990 2006 - Oct lastSun 2:00 0 S\n"
+                                 "Rule U 2007 max - Mar Sun>=8 2:00 1:00 D\n"
+                                 "Rule U 2007 max - Nov Sun>=1 2:00 0 S\n"
+                                 "Zone posixrules -5:00 U E%sT\n";
+        for (const char *size : {"fat", "slim"}) {
+            const Outcome zic = RunQuillhour(
+                {.Args = {"-b", size, "-d", Folder + "/" + size, source}, .Program = Zic});
+            Made = Made && ExitedWith(zic.Status, 0);
+        }
+    }
+
+    static void TearDownTestSuite()
+    {
+        std::filesystem::remove_all(Folder);
+    }
+
+    static inline std::string Folder;
+    static inline bool Made = true;
+    static constexpr const char *Zic = "/usr/sbin/zic";
+};
+
+TEST_F(RuleTable, AgreesWithDateOrSaysWhereTheRuleStops)
+{
+    ASSERT_TRUE(Made) << Zic << " could not make the folders";
+    for (const Row &row : Rows) {
+        SCOPED_TRACE("TZ=" + row.Tz + (row.SlimRules ? " with the slim posixrules" : ""));
+        Launch launch{.Tz = row.Tz};
+        launch.Env = {"TZDIR=" + Folder + (row.SlimRules ? "/slim" : "/fat")};
+        Launch date = launch;
+        date.Program = "date";
+        date.Args = {"+%H:%M"};
+        const auto [run, shown] = WithinOneMinute([&] {
+            return std::pair{RunQuillhour(launch), RunQuillhour(date)};
+        });
+        ASSERT_TRUE(ExitedWith(shown.Status, 0)) << shown.Err;
+        if (row.Reason.empty()) {
+            EXPECT_TRUE(ExitedWith(run.Status, 0)) << run.Status << run.Err;
+            ASSERT_EQ(shown.Out.size(), 6U) << shown.Out;
+            EXPECT_EQ(run.Out,
+                      SheetAt({static_cast<std::uint16_t>(std::stoi(shown.Out.substr(0, 2))),
+                               static_cast<std::uint16_t>(std::stoi(shown.Out.substr(3, 2)))}))
+                << "date shows " << shown.Out;
+            continue;
+        }
+        EXPECT_TRUE(ExitedWith(run.Status, 1)) << run.Status << run.Out;
+        EXPECT_EQ(run.Out, "");
+        const std::string line = "quillhour: cannot use the time zone " + Shown(row.Tz) + ": ";
+        if (row.SlimRules) {
+            const std::string tail = ", which is none of the rule's zones\n";
+            EXPECT_TRUE(run.Err == line + "the C library applied \"EST\" at UTC-05:00" + tail ||
+                        run.Err == line + "the C library applied \"EDT\" at UTC-04:00" + tail)
+                << run.Err;
+        } else {
+            EXPECT_EQ(run.Err, line + row.Reason + "\n")
+                << "date shows " << shown.Out << " (" << row.Why << ")";
+        }
+    }
+}
+
+// The zones that a whole rule names, as the C library stores them: names
+// without their angle brackets, offsets east of Greenwich, daylight
+// saving an hour ahead of standard time where the rule gives no offset.
+TEST(RuleZones, AsTheCLibraryStoresThem)
+{
+    const struct {
+        const char *Text;
+        std::string Standard;
+        long StandardOffset;
+        std::string Daylight; // "": none
+        long DaylightOffset;
+    } cases[] = {
+        {"JST-9", "JST", 9 * 3600, "", 0},
+        {"<+0545>-5:45", "+0545", 5 * 3600 + 45 * 60, "", 0},
+        {"EST5EDT,M3.2.0,M11.1.0", "EST", -5 * 3600, "EDT", -4 * 3600},
+        {"<-03>3<-02>,M3.5.0/-2,M10.5.0/-1", "-03", -3 * 3600, "-02", -2 * 3600},
+        {"QHT+1:02:03QDT-0:30", "QHT", -3723, "QDT", 1800},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Text);
+        const RuleReading rule = ReadRule(c.Text);
+        EXPECT_EQ(rule.Stop, nullptr);
+        ASSERT_EQ(rule.ZoneCount, c.Daylight.empty() ? 1 : 2);
+        EXPECT_EQ(std::string(rule.Zones[0].Name, rule.Zones[0].Length), c.Standard);
+        EXPECT_EQ(rule.Zones[0].Offset, c.StandardOffset);
+        EXPECT_TRUE(RuleNamesZone(rule, c.Standard.c_str(), c.StandardOffset));
+        EXPECT_FALSE(RuleNamesZone(rule, c.Standard.c_str(), c.StandardOffset + 3600));
+        if (c.Daylight.empty())
+            continue;
+        EXPECT_EQ(std::string(rule.Zones[1].Name, rule.Zones[1].Length), c.Daylight);
+        EXPECT_EQ(rule.Zones[1].Offset, c.DaylightOffset);
+        EXPECT_TRUE(RuleNamesZone(rule, c.Daylight.c_str(), c.DaylightOffset));
+    }
+}
+
+// A conversion by a rule leaves tzname as tzset left it: the mark that
+// tells a rule from a zone file is put back.
+TEST(RuleZones, TznameIsPutBackAfterTheConversion)
+{
+    for (const char *tz : {"NPT-05:45", "QHT5QDT,M3.2.0,M11.1.0"}) {
+        SCOPED_TRACE(tz);
+        setenv("TZ", tz, 1);
+        tzset();
+        const std::string standard = tzname[0];
+        const std::string daylight = tzname[1];
+        LocalTimeAt(std::time(nullptr));
+        EXPECT_EQ(tzname[0], standard);
+        EXPECT_EQ(tzname[1], daylight);
+    }
+    unsetenv("TZ");
+    tzset();
+}
+
+} // namespace
