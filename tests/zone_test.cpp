@@ -39,12 +39,87 @@ const std::string NoSuchZone = "no such zone, nor a rule that the C library coul
 const std::string NotAZone = "not a zone file";
 const std::string Unusable = "a zone file that the C library could not use";
 
-// The one line for a TZ that was not applied; shown is the value as the
-// line quotes it. TZ unset names /etc/localtime.
-std::string ZoneLine(const std::optional<std::string> &shown, const std::string &reason)
+// The bytes of the UTF-8 character that starts text at at, or 0 where none
+// does (a stray or missing continuation byte, an overlong form, a
+// surrogate, a value past U+10FFFF); and its code point.
+std::size_t Utf8Character(const std::string &text, std::size_t at, char32_t &code)
+{
+    const auto byte = [&](std::size_t i) {
+        return at + i < text.size() ? static_cast<unsigned char>(text[at + i]) : 0u;
+    };
+    const unsigned lead = byte(0);
+    const std::size_t length = lead < 0x80   ? 1
+                               : lead < 0xC0 ? 0
+                               : lead < 0xE0 ? 2
+                               : lead < 0xF0 ? 3
+                                             : 4;
+    if (length == 0 || lead > 0xF4)
+        return 0;
+    code = length == 1 ? lead : lead & (0x7Fu >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80)
+            return 0;
+        code = code << 6 | (byte(i) & 0x3F);
+    }
+    const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < least[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return 0;
+    return length;
+}
+
+// The part from..to of a TZ value as the line shows it: '"' and '\\'
+// escaped by a backslash; printable ASCII and the UTF-8 characters that
+// neither control the terminal (C1) nor break the line or turn its
+// direction as they are; every other byte as \xHH.
+std::string Shown(const std::string &tz, std::size_t from, std::size_t to)
+{
+    std::string shown;
+    while (from < to) {
+        char32_t code = 0;
+        const std::size_t length = Utf8Character(tz, from, code);
+        const bool hidden = code < 0x20 || (code >= 0x7F && code <= 0x9F) || code == 0x61C ||
+                            (code >= 0x200E && code <= 0x200F) ||
+                            (code >= 0x2028 && code <= 0x202E) ||
+                            (code >= 0x2066 && code <= 0x2069);
+        if (length == 0 || hidden) {
+            for (std::size_t i = 0; i < std::max<std::size_t>(length, 1); ++i) {
+                char hex[8];
+                std::snprintf(hex, sizeof hex, "\\x%02x", static_cast<unsigned char>(tz[from + i]));
+                shown += hex;
+            }
+        } else {
+            if (code == '"' || code == '\\')
+                shown += '\\';
+            shown.append(tz, from, length);
+        }
+        from += std::max<std::size_t>(length, 1);
+    }
+    return shown;
+}
+
+// A TZ value as the line shows it, in quotes: whole up to 96 bytes; else
+// its first 32 bytes and its last 64, each in quotes, with "..." between
+// them, and no character cut in two.
+std::string ShownZone(const std::string &tz)
+{
+    if (tz.size() <= 96)
+        return '"' + Shown(tz, 0, tz.size()) + '"';
+    char32_t code = 0;
+    std::size_t head = 0;
+    while (head + std::max<std::size_t>(Utf8Character(tz, head, code), 1) <= 32)
+        head += std::max<std::size_t>(Utf8Character(tz, head, code), 1);
+    std::size_t tail = head;
+    while (tail < tz.size() - 64)
+        tail += std::max<std::size_t>(Utf8Character(tz, tail, code), 1);
+    return '"' + Shown(tz, 0, head) + "\"...\"" + Shown(tz, tail, tz.size()) + '"';
+}
+
+// The one line for a TZ that was not applied. TZ unset names
+// /etc/localtime.
+std::string ZoneLine(const std::optional<std::string> &tz, const std::string &reason)
 {
     return "quillhour: cannot use the time zone " +
-           (shown ? '"' + *shown + '"' : std::string("/etc/localtime")) + ": " + reason + "\n";
+           (tz ? ShownZone(*tz) : std::string("/etc/localtime")) + ": " + reason + "\n";
 }
 
 // Why the program cannot be run here without root's power to read
@@ -486,13 +561,10 @@ TEST_F(ZoneRule, EveryFormOfAFileName)
 
 // What TZ holds besides file names: universal time itself, POSIX rules
 // (one that needs posixrules or the C library's own rules among them),
-// texts that are no rule, and values that the line must shorten or
-// escape. A rule whose daylight-saving name cannot be read is no rule
-// either, though date shows its standard time.
+// and texts that are no rule. A rule whose daylight-saving name cannot be
+// read is no rule either, though date shows its standard time.
 TEST_F(ZoneRule, EveryKindOfValue)
 {
-    const std::string longName(300, 'X');
-    const std::string odd = "Asia/\nKath\"man\\du\xC3\xA9";
     const struct {
         std::string Tz;
         std::optional<std::string> TzDir;
@@ -512,10 +584,6 @@ TEST_F(ZoneRule, EveryKindOfValue)
         {"QA5", std::nullopt, Fails("QA5", NoSuchZone)},
         {"QAB5QD,M3.2.0,M11.1.0", std::nullopt, Fails("QAB5QD,M3.2.0,M11.1.0", NoSuchZone)},
         {"/dev/null", std::nullopt, Fails("/dev/null", NotAZone)},
-        {longName, std::nullopt,
-         "quillhour: cannot use the time zone \"" + longName.substr(0, 64) +
-             "\"...: " + std::strerror(ENAMETOOLONG) + "\n"},
-        {odd, std::nullopt, Fails("Asia/\\x0aKath\\\"man\\\\du\\xc3\\xa9", NoSuchZone)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE("TZ=" + c.Tz + (c.TzDir ? " TZDIR=" + *c.TzDir : ""));
@@ -523,6 +591,58 @@ TEST_F(ZoneRule, EveryKindOfValue)
         if (c.TzDir)
             launch.Env = {"TZDIR=" + *c.TzDir};
         ExpectOutcome(launch, c.Line);
+    }
+}
+
+// The line shows any value of TZ on one line, readably, and within bounds:
+// letters outside ASCII as they are; every byte of what is no UTF-8, of a
+// control character, or of a character that breaks the line or turns its
+// direction, as \xHH; a quote and a backslash escaped. Of a value longer
+// than 96 bytes it shows the first 32 and the last 64, where a path names
+// its zone, each in quotes with "..." between them; no character is cut in
+// two.
+TEST(ZoneLine, ShowsAnyValueReadablyOnOneLine)
+{
+    const auto cut = [](const std::string &tz) {
+        return '"' + tz.substr(0, 32) + "\"...\"" + tz.substr(tz.size() - 64) + '"';
+    };
+    const std::string path = "/" + std::string(120, 'a') + "/Europe/Brelin";
+    const std::string letters = std::string(31, 'x') + "\xC3\xA4" + std::string(40, 'y') +
+                                "\xC3\xBC" + std::string(63, 'z'); // \xBC at 74
+    std::string controls;
+    for (int i = 0; i < 32; ++i)
+        controls += "\\x01";
+    const struct {
+        std::string Tz;
+        std::string Shown;
+        std::string Reason;
+    } cases[] = {
+        {"Europe/Z\xC3\xBCrich", "\"Europe/Z\xC3\xBCrich\"", NoSuchZone},
+        {"Asia/\nKath\"man\\du\xC3\xA9", "\"Asia/\\x0aKath\\\"man\\\\du\xC3\xA9\"", NoSuchZone},
+        // ESC, DEL, NEL (a C1 control), the line separator, right-to-left
+        // override, Arabic letter mark; a clock face beyond the BMP
+        {"Q\x1B[31mZ\x7F\xC2\x85\xE2\x80\xA8\xE2\x80\xAE\xD8\x9C\xF0\x9F\x95\x90",
+         "\"Q\\x1b[31mZ\\x7f\\xc2\\x85\\xe2\\x80\\xa8\\xe2\\x80\\xae\\xd8\\x9c\xF0\x9F\x95\x90\"",
+         NoSuchZone},
+        // no UTF-8: a byte that never is, an overlong '/', a surrogate, past
+        // U+10FFFF, a character cut short
+        {"\xFF\xC0\xAF\xED\xA0\x80\xF4\x90\x80\x80\xE2\x82Z",
+         "\"\\xff\\xc0\\xaf\\xed\\xa0\\x80\\xf4\\x90\\x80\\x80\\xe2\\x82Z\"", NoSuchZone},
+        {std::string(96, 'x'), '"' + std::string(96, 'x') + '"', NoSuchZone},
+        {std::string(97, 'x'), cut(std::string(97, 'x')), NoSuchZone},
+        {path, cut(path), NoSuchZone},
+        {letters, '"' + std::string(31, 'x') + "\"...\"" + std::string(63, 'z') + '"', NoSuchZone},
+        {std::string(100'000, '\x01'), '"' + controls + "\"...\"" + controls + controls + '"',
+         std::strerror(ENAMETOOLONG)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE("TZ=" + c.Tz.substr(0, 200));
+        const Outcome run = RunQuillhour({.Tz = c.Tz});
+        EXPECT_TRUE(ExitedWith(run.Status, 1)) << run.Status;
+        EXPECT_EQ(run.Out, "");
+        EXPECT_EQ(run.Err,
+                  "quillhour: cannot use the time zone " + c.Shown + ": " + c.Reason + "\n");
+        EXPECT_EQ(ShownZone(c.Tz), c.Shown) << "the tests' own rule for the line";
     }
 }
 
@@ -751,10 +871,7 @@ TEST(ZoneCorpus, AgreesWithDate)
         } else {
             EXPECT_TRUE(ExitedWith(run.Status, 1)) << run.Status;
             EXPECT_EQ(run.Out, "");
-            EXPECT_TRUE(run.Err.starts_with("quillhour: cannot use the time zone \"") &&
-                        run.Err.ends_with("\": " + c.Reason + "\n") &&
-                        run.Err.find('\n') + 1 == run.Err.size())
-                << run.Err;
+            EXPECT_EQ(run.Err, ZoneLine(c.Tz, c.Reason));
         }
     }
 }
