@@ -132,7 +132,7 @@ Outcome RunQuillhour(const Launch &launch)
             close(STDOUT_FILENO);
         else
             dup2(capture ? out[1] : launch.Stdout, STDOUT_FILENO);
-        dup2(err[1], STDERR_FILENO);
+        dup2(launch.StderrToStdout ? STDOUT_FILENO : err[1], STDERR_FILENO);
         signal(SIGPIPE, launch.IgnoreSigpipe ? SIG_IGN : SIG_DFL);
         if (launch.DescriptorLimit > 0)
             LimitDescriptors(launch.DescriptorLimit, launch.ExtraDescriptors);

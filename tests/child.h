@@ -26,6 +26,7 @@ struct Launch {
     std::vector<std::string> Wrapper{}; // run the program under this, e.g. strace
     int Stdout = -1;                    // -1: captured through a pipe
     bool CloseStdout = false;
+    bool StderrToStdout = false; // standard error goes where standard output does
     bool IgnoreSigpipe = false;
     std::optional<std::time_t> StartAt{}; // exec at the first instant of this second
     int DescriptorLimit = 0;              // RLIMIT_NOFILE; 0 leaves it as it is
