@@ -107,13 +107,16 @@ Outcome RunQuillhour(const Launch &launch)
     if (launch.Tz)
         env.push_back("TZ=" + *launch.Tz);
     const std::size_t given = env.size();
+    // The zone is the test's to name: TZ and TZDIR that the caller exported
+    // are not passed on.
     for (char **entry = environ; *entry != nullptr; ++entry) {
         const std::string inherited = *entry;
         const std::string name = inherited.substr(0, inherited.find('=') + 1);
         const auto same = [&](const std::string &e) {
             return e.starts_with(name);
         };
-        if (name != "TZ=" && std::none_of(env.begin(), env.begin() + given, same))
+        if (name != "TZ=" && name != "TZDIR=" &&
+            std::none_of(env.begin(), env.begin() + given, same))
             env.push_back(inherited);
     }
     std::vector<char *> argv = Pointers(args);

@@ -21,7 +21,8 @@
 
 struct Launch {
     std::optional<std::string> Tz{};    // TZ is unset when absent
-    std::vector<std::string> Env{};     // "NAME=value", in place of any NAME inherited
+    std::vector<std::string> Env{};     // "NAME=value", in place of any NAME inherited;
+                                        // TZDIR is not inherited
     std::vector<std::string> Args{};    // after the program's name
     std::vector<std::string> Wrapper{}; // run the program under this, e.g. strace
     int Stdout = -1;                    // -1: captured through a pipe
