@@ -203,9 +203,12 @@ std::string TempPath()
 std::vector<std::string> Messages(int socket)
 {
     std::vector<std::string> messages;
-    char message[4096];
-    for (ssize_t n; (n = recv(socket, message, sizeof message, MSG_DONTWAIT)) > 0;)
-        messages.emplace_back(message, static_cast<std::size_t>(n));
+    // Each message is taken whole, whatever its size: a peek gives it.
+    for (ssize_t n; (n = recv(socket, nullptr, 0, MSG_DONTWAIT | MSG_PEEK | MSG_TRUNC)) > 0;) {
+        std::string message(static_cast<std::size_t>(n), '\0');
+        recv(socket, message.data(), message.size(), MSG_DONTWAIT);
+        messages.push_back(message);
+    }
     return messages;
 }
 
