@@ -15,6 +15,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <linux/capability.h>
 #include <poll.h>
@@ -189,11 +190,18 @@ bool DropReadOverride()
     return prctl(PR_CAPBSET_READ, CAP_DAC_OVERRIDE, 0, 0, 0) == 0 || geteuid() != 0;
 }
 
+// In TMPDIR's folder as the kernel names it, with no link, "." or "//" on
+// the way: strace -P finds a descriptor's file by that name, and says on
+// standard error, among the program's own lines, that it resolved any
+// other.
 std::string TempPath()
 {
     const char *folder = std::getenv("TMPDIR");
-    std::string path = folder != nullptr && *folder != '\0' ? folder : "/tmp";
-    path += "/quillhour-test-XXXXXX";
+    const std::string given = folder != nullptr && *folder != '\0' ? folder : "/tmp";
+    std::error_code error;
+    const std::filesystem::path real = std::filesystem::canonical(given, error);
+    EXPECT_FALSE(error) << given << ": " << error.message();
+    std::string path = (error ? given : real.string()) + "/quillhour-test-XXXXXX";
     const int fd = mkstemp(path.data());
     EXPECT_GE(fd, 0) << path << ": " << std::strerror(errno);
     close(fd);

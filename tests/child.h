@@ -56,7 +56,8 @@ void LimitDescriptors(int limit, int count);
 // not root has no such power. Returns whether the power is gone.
 bool DropReadOverride();
 
-// A new empty file in TMPDIR, or /tmp, for the caller to remove.
+// A new empty file in TMPDIR, or /tmp, for the caller to remove; its path
+// has no link in it.
 std::string TempPath();
 
 // Whether a wait status says that the process exited with code.
