@@ -235,8 +235,11 @@ const char *WhyNoZone(const char *path, bool &missing)
 {
     const int fd = open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        missing = errno == ENOENT;
-        return std::strerror(errno);
+        // With no descriptor left, whether the file is there at all is
+        // asked without one.
+        const int error = errno;
+        missing = error == ENOENT || (access(path, F_OK) != 0 && errno == ENOENT);
+        return std::strerror(error);
     }
     char magic[4];
     ssize_t got = 0;

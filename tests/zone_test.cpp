@@ -714,6 +714,25 @@ TEST_F(ZoneRule, TheSystemZone)
         ExpectOutcome(launch,
                       c.Reason ? std::optional(ZoneLine(std::nullopt, *c.Reason)) : std::nullopt);
     }
+
+    // No /etc/localtime, and no descriptor left to open one with: still
+    // universal time, as the system names no zone. A dynamically linked
+    // binary's loader stops first.
+    const auto [limited, universal] = WithinOneMinute([&] {
+        return std::pair{RunQuillhour({.Prepare =
+                                           [&] {
+                                               WithSystemZone("", realEtc);
+                                               LimitDescriptors(3, 0);
+                                           }}),
+                         RunQuillhour({.Tz = "UTC0"})};
+    });
+    SCOPED_TRACE("no /etc/localtime, no descriptor left");
+    if (QUILLHOUR_STATIC_PROGRAM) {
+        EXPECT_TRUE(ExitedWith(limited.Status, 0)) << limited.Status << limited.Err;
+        EXPECT_EQ(limited.Out, universal.Out);
+    } else {
+        EXPECT_TRUE(ExitedWith(limited.Status, 127)) << limited.Status << limited.Err;
+    }
 }
 
 // A POSIX rule that the C library reads whole, made from the generator:
