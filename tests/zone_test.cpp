@@ -39,9 +39,9 @@ const std::string NoSuchZone = "no such zone, nor a rule that the C library coul
 const std::string NotAZone = "not a zone file";
 const std::string Unusable = "a zone file that the C library could not use";
 
-// The bytes of the UTF-8 character that starts text at at, or 0 where none
-// does (a stray or missing continuation byte, an overlong form, a
-// surrogate, a value past U+10FFFF); and its code point.
+// The length of the UTF-8 character at byte at of text, with its code
+// point in code; or 0 where no character starts there (a stray or missing
+// continuation byte, an overlong form, a surrogate, a value past U+10FFFF).
 std::size_t Utf8Character(const std::string &text, std::size_t at, char32_t &code)
 {
     const auto byte = [&](std::size_t i) {
