@@ -237,6 +237,7 @@ ChildOutcome RunInChild(const std::function<void()> &body)
     if (pid == 0) {
         dup2(ends[1], STDOUT_FILENO);
         dup2(err[1], STDERR_FILENO);
+        unsetenv("TZDIR"); // as in RunQuillhour: the zone is the body's to name
         body();
         _exit(125);
     }
