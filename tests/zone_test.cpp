@@ -440,7 +440,27 @@ void ExpectOutcome(const Launch &launch, const std::optional<std::string> &line)
 // a zone, zones that zic and this test made, and files that give none.
 class ZoneRule : public testing::Test {
   protected:
+    // A TMPDIR whose path comes within a few names of the longest that
+    // Linux opens has no room for the folder's own names.
     static void SetUpTestSuite()
+    {
+        try {
+            MakeFolder();
+        } catch (const std::filesystem::filesystem_error &error) {
+            if (error.code() != std::errc::filename_too_long)
+                throw;
+            NoRoom = std::string("TMPDIR's path leaves no room for the test's zone folder: ") +
+                     error.what();
+        }
+    }
+
+    void SetUp() override
+    {
+        if (!NoRoom.empty())
+            GTEST_SKIP() << NoRoom;
+    }
+
+    static void MakeFolder()
     {
         unsetenv("TZDIR"); // the forms without it must not inherit one
         Folder = TempPath();
@@ -495,6 +515,7 @@ class ZoneRule : public testing::Test {
     }
 
     static inline std::string Folder;
+    static inline std::string NoRoom; // why the folder could not be made
     static constexpr const char *Zic = "/usr/sbin/zic";
 };
 
@@ -649,9 +670,13 @@ TEST(ZoneLine, ShowsAnyValueReadablyOnOneLine)
 // Runs the child in a mount namespace of its own where /etc is a copy of
 // the real one, each entry a link to it, but for /etc/localtime: a link to
 // target, or none where target is empty. Ends the child with status 120
-// where the namespace cannot be made.
+// where the namespace cannot be made, 121 where a path under realEtc is
+// too long for Linux, as under a TMPDIR of nearly the longest path.
 void WithSystemZone(const std::string &target, const std::string &realEtc)
 {
+    const auto fail = [] {
+        _exit(errno == ENAMETOOLONG ? 121 : 120);
+    };
     if (unshare(CLONE_NEWNS) != 0) {
         // Not root: a user namespace of its own may make one.
         const uid_t uid = geteuid();
@@ -665,14 +690,14 @@ void WithSystemZone(const std::string &target, const std::string &realEtc)
     if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         mount("/etc", realEtc.c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0 ||
         mount("tmpfs", "/etc", "tmpfs", 0, "mode=755") != 0)
-        _exit(120);
+        fail();
     for (const auto &entry : std::filesystem::directory_iterator(realEtc)) {
         const std::string name = entry.path().filename();
         if (name != "localtime" && symlink(entry.path().c_str(), ("/etc/" + name).c_str()) != 0)
-            _exit(120);
+            fail();
     }
     if (!target.empty() && symlink(target.c_str(), "/etc/localtime") != 0)
-        _exit(120);
+        fail();
 }
 
 // TZ unset: the system's zone, /etc/localtime, read; missing, or a link to
@@ -685,6 +710,9 @@ TEST_F(ZoneRule, TheSystemZone)
     const auto probe = RunQuillhour({.Program = "true", .Prepare = [&] {
                                          WithSystemZone("", realEtc);
                                      }});
+    if (ExitedWith(probe.Status, 121))
+        GTEST_SKIP() << "TMPDIR's path leaves no room for links to the entries of /etc under "
+                     << realEtc;
     if (!ExitedWith(probe.Status, 0))
         GTEST_SKIP() << "no mount namespace of its own here, as root or in a user namespace";
     const struct {
