@@ -97,43 +97,129 @@ static_assert(sizeof(std::time_t) >= 8, "time_t must be 64 bits: build with -D_T
 constexpr char SystemZone[] = "/etc/localtime";
 constexpr char ZoneDirectory[] = "/usr/share/zoneinfo";
 
-// As much of a TZ value as the line shows.
-constexpr std::size_t ShownBytes = 64;
+// How much of a TZ value the line shows: all of a value of up to
+// ShownBytes, else its first HeadBytes and its last TailBytes, where a path
+// names its zone. The cuts fall between characters.
+constexpr std::size_t ShownBytes = 96;
+constexpr std::size_t HeadBytes = 32;
+constexpr std::size_t TailBytes = 64;
+// Each byte shown takes at most four ("\xHH"), with two pairs of quotes
+// and the "..." between them.
+constexpr std::size_t LongestShownZone = 4 * ShownBytes + 7;
 
-// A line that quotes three texts (TZ, and where it stops being a rule),
-// each as AppendZoneName writes it: at most four bytes for each byte
-// shown, the quotes and "...".
-constexpr std::size_t LineBytes = 3 * (4 * ShownBytes + 5) + 128;
+// A line quotes at most three texts (TZ, and where it stops being a rule);
+// the rest of it, reason and all, is far shorter.
+constexpr std::size_t LineBytes = 3 * LongestShownZone + 256;
 
 char *Append(char *at, const char *text)
 {
     return std::copy_n(text, std::strlen(text), at);
 }
 
-// TZ's value in quotes, cut at ShownBytes, with quotes and backslashes
-// escaped and every byte that is not printable ASCII as \xHH: the line
-// stays one line whatever TZ holds.
-char *AppendZoneName(char *at, const char *zone)
+// The length of the UTF-8 character at text, which ends with a NUL, or 0
+// where its bytes are none: a stray or missing continuation byte, an
+// overlong form, a surrogate or a value past U+10FFFF.
+std::size_t CharacterBytes(const unsigned char *text)
+{
+    const unsigned lead = text[0];
+    if (lead < 0x80)
+        return 1;
+    std::size_t length = 0;
+    unsigned low = 0x80;
+    unsigned high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : low;
+        high = lead == 0xED ? 0x9F : high;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : low;
+        high = lead == 0xF4 ? 0x8F : high;
+    } else {
+        return 0;
+    }
+    if (text[1] < low || text[1] > high)
+        return 0;
+    for (std::size_t i = 2; i < length; ++i)
+        if (text[i] < 0x80 || text[i] > 0xBF)
+            return 0;
+    return length;
+}
+
+// A character's bytes, or the one byte that starts no character.
+std::size_t UnitBytes(const unsigned char *text)
+{
+    return std::max<std::size_t>(CharacterBytes(text), 1);
+}
+
+// Whether the character of length bytes at text may reach a terminal as it
+// is: not a control character, nor one that breaks the line or turns the
+// direction of its text, which would hide what the line says.
+bool ShownAsItIs(const unsigned char *text, std::size_t length)
+{
+    if (length == 1)
+        return text[0] >= ' ' && text[0] < 0x7F;
+    std::uint32_t code = text[0] & (0x7FU >> length);
+    for (std::size_t i = 1; i < length; ++i)
+        code = code << 6 | (text[i] & 0x3FU);
+    return code > 0x9F && code != 0x61C && (code < 0x200E || code > 0x200F) &&
+           (code < 0x2028 || code > 0x202E) && (code < 0x2066 || code > 0x2069);
+}
+
+// The bytes from text to end, which fall between characters: a quote and
+// a backslash escaped by a backslash, each character that may reach the
+// terminal as it is, and every other byte as \xHH.
+char *AppendShown(char *at, const unsigned char *text, const unsigned char *end)
 {
     static constexpr char Digits[] = "0123456789abcdef";
-    *at++ = '"';
-    std::size_t i = 0;
-    for (; zone[i] != '\0' && i < ShownBytes; ++i) {
-        const auto c = static_cast<unsigned char>(zone[i]);
-        if (c == '"' || c == '\\') {
+    while (text < end) {
+        const std::size_t character = CharacterBytes(text);
+        const std::size_t length = character != 0 ? character : 1;
+        if (*text == '"' || *text == '\\') {
             *at++ = '\\';
-            *at++ = static_cast<char>(c);
-        } else if (c >= ' ' && c < 0x7F) {
-            *at++ = static_cast<char>(c);
+            *at++ = static_cast<char>(*text);
+        } else if (character != 0 && ShownAsItIs(text, length)) {
+            at = std::copy_n(text, length, at);
         } else {
-            *at++ = '\\';
-            *at++ = 'x';
-            *at++ = Digits[c >> 4];
-            *at++ = Digits[c & 0xF];
+            for (std::size_t i = 0; i < length; ++i) {
+                *at++ = '\\';
+                *at++ = 'x';
+                *at++ = Digits[text[i] >> 4];
+                *at++ = Digits[text[i] & 0xF];
+            }
         }
+        text += length;
     }
+    return at;
+}
+
+// The first size bytes of TZ's value, which end between characters, in
+// quotes, readable and on one line whatever they hold; a long one as its
+// head and its tail, each in quotes, with "..." between them.
+char *AppendZoneName(char *at, const char *zone, std::size_t size)
+{
+    const auto *text = reinterpret_cast<const unsigned char *>(zone);
     *at++ = '"';
-    return zone[i] != '\0' ? Append(at, "...") : at;
+    if (size > ShownBytes) {
+        const unsigned char *head = text;
+        while (head + UnitBytes(head) <= text + HeadBytes)
+            head += UnitBytes(head);
+        const unsigned char *tail = head;
+        while (tail < text + size - TailBytes)
+            tail += UnitBytes(tail);
+        at = Append(AppendShown(at, text, head), "\"...\"");
+        text = tail;
+    }
+    at = AppendShown(at, text, reinterpret_cast<const unsigned char *>(zone) + size);
+    *at++ = '"';
+    return at;
+}
+
+char *AppendZoneName(char *at, const char *zone)
+{
+    return AppendZoneName(at, zone, std::strlen(zone));
 }
 
 // Writes the line from line to end, with a line feed, to standard error,
@@ -186,8 +272,11 @@ const char *WhyNoZone(const char *path, bool &missing)
 {
     const int fd = open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        missing = errno == ENOENT;
-        return std::strerror(errno);
+        // With no descriptor left, whether the file is there at all is
+        // asked without one.
+        const int error = errno;
+        missing = error == ENOENT || (access(path, F_OK) != 0 && errno == ENOENT);
+        return std::strerror(error);
     }
     char magic[4];
     ssize_t got = 0;
@@ -207,12 +296,9 @@ const char *WhyNoZone(const char *path, bool &missing)
 // Where a rule text stops being one: what follows, and what came before.
 char *AppendRuleStop(char *at, const char *tz, const char *stop)
 {
-    char before[ShownBytes + 2];
-    const auto length = std::min(static_cast<std::size_t>(stop - tz), ShownBytes + 1);
-    *std::copy_n(tz, length, before) = '\0';
     at = Append(at, "not a POSIX rule: ");
     at = *stop == '\0' ? Append(at, "nothing") : AppendZoneName(at, stop);
-    return AppendZoneName(Append(at, " after "), before);
+    return AppendZoneName(Append(at, " after "), tz, static_cast<std::size_t>(stop - tz));
 }
 
 // The zone named was not applied: says which and why, and ends the run;

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -104,20 +103,9 @@ std::vector<std::string> FrozenAt(const std::string &instant)
 // never runs under it.
 std::string ProbeClockAt(const std::string &instant)
 {
-    std::string command = "TZ=UTC0";
-    for (const std::string &setting : FrozenAt(instant)) {
-        const std::size_t name = setting.find('=') + 1;
-        command.append(" ").append(setting, 0, name).append("'");
-        command.append(setting, name).append("'");
-    }
-    command += " " QUILLHOUR_CLOCK_PROBE " 2>&1";
-    FILE *probe = popen(command.c_str(), "r");
-    std::string shown;
-    char chunk[256];
-    while (probe != nullptr && std::fgets(chunk, sizeof chunk, probe) != nullptr)
-        shown += chunk;
-    if (probe != nullptr)
-        pclose(probe);
+    Launch probe{.Tz = "UTC0", .Env = FrozenAt(instant), .Program = QUILLHOUR_CLOCK_PROBE};
+    const Outcome run = RunQuillhour(probe);
+    std::string shown = run.Out + run.Err;
     while (!shown.empty() && shown.back() == '\n')
         shown.pop_back();
     return shown;

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <linux/capability.h>
 #include <poll.h>
@@ -89,6 +90,64 @@ Terminal TryOpenTerminal()
     return {master, slave};
 }
 
+// The length of the UTF-8 character at byte at of text, with its code
+// point in code; or 0 where no character starts there (a stray or missing
+// continuation byte, an overlong form, a surrogate, a value past U+10FFFF).
+std::size_t Utf8Character(const std::string &text, std::size_t at, char32_t &code)
+{
+    const auto byte = [&](std::size_t i) {
+        return at + i < text.size() ? static_cast<unsigned char>(text[at + i]) : 0u;
+    };
+    const unsigned lead = byte(0);
+    const std::size_t length = lead < 0x80   ? 1
+                               : lead < 0xC0 ? 0
+                               : lead < 0xE0 ? 2
+                               : lead < 0xF0 ? 3
+                                             : 4;
+    if (length == 0 || lead > 0xF4)
+        return 0;
+    code = length == 1 ? lead : lead & (0x7Fu >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80)
+            return 0;
+        code = code << 6 | (byte(i) & 0x3F);
+    }
+    const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < least[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return 0;
+    return length;
+}
+
+// The part from..to of a TZ value as the line shows it: '"' and '\\'
+// escaped by a backslash; printable ASCII and the UTF-8 characters that
+// neither control the terminal (C1) nor break the line or turn its
+// direction as they are; every other byte as \xHH.
+std::string Shown(const std::string &tz, std::size_t from, std::size_t to)
+{
+    std::string shown;
+    while (from < to) {
+        char32_t code = 0;
+        const std::size_t length = Utf8Character(tz, from, code);
+        const bool hidden = code < 0x20 || (code >= 0x7F && code <= 0x9F) || code == 0x61C ||
+                            (code >= 0x200E && code <= 0x200F) ||
+                            (code >= 0x2028 && code <= 0x202E) ||
+                            (code >= 0x2066 && code <= 0x2069);
+        if (length == 0 || hidden) {
+            for (std::size_t i = 0; i < std::max<std::size_t>(length, 1); ++i) {
+                char hex[8];
+                std::snprintf(hex, sizeof hex, "\\x%02x", static_cast<unsigned char>(tz[from + i]));
+                shown += hex;
+            }
+        } else {
+            if (code == '"' || code == '\\')
+                shown += '\\';
+            shown.append(tz, from, length);
+        }
+        from += std::max<std::size_t>(length, 1);
+    }
+    return shown;
+}
+
 } // namespace
 
 Outcome RunQuillhour(const Launch &launch)
@@ -107,13 +166,16 @@ Outcome RunQuillhour(const Launch &launch)
     if (launch.Tz)
         env.push_back("TZ=" + *launch.Tz);
     const std::size_t given = env.size();
+    // The zone is the test's to name: TZ and TZDIR that the caller exported
+    // are not passed on.
     for (char **entry = environ; *entry != nullptr; ++entry) {
         const std::string inherited = *entry;
         const std::string name = inherited.substr(0, inherited.find('=') + 1);
         const auto same = [&](const std::string &e) {
             return e.starts_with(name);
         };
-        if (name != "TZ=" && std::none_of(env.begin(), env.begin() + given, same))
+        if (name != "TZ=" && name != "TZDIR=" &&
+            std::none_of(env.begin(), env.begin() + given, same))
             env.push_back(inherited);
     }
     std::vector<char *> argv = Pointers(args);
@@ -132,7 +194,7 @@ Outcome RunQuillhour(const Launch &launch)
             close(STDOUT_FILENO);
         else
             dup2(capture ? out[1] : launch.Stdout, STDOUT_FILENO);
-        dup2(err[1], STDERR_FILENO);
+        dup2(launch.StderrToStdout ? STDOUT_FILENO : err[1], STDERR_FILENO);
         signal(SIGPIPE, launch.IgnoreSigpipe ? SIG_IGN : SIG_DFL);
         if (launch.DescriptorLimit > 0)
             LimitDescriptors(launch.DescriptorLimit, launch.ExtraDescriptors);
@@ -186,11 +248,18 @@ bool DropReadOverride()
     return prctl(PR_CAPBSET_READ, CAP_DAC_OVERRIDE, 0, 0, 0) == 0 || geteuid() != 0;
 }
 
+// In TMPDIR's folder as the kernel names it, with no link, "." or "//" on
+// the way: strace -P finds a descriptor's file by that name, and says on
+// standard error, among the program's own lines, that it resolved any
+// other.
 std::string TempPath()
 {
     const char *folder = std::getenv("TMPDIR");
-    std::string path = folder != nullptr && *folder != '\0' ? folder : "/tmp";
-    path += "/quillhour-test-XXXXXX";
+    const std::string given = folder != nullptr && *folder != '\0' ? folder : "/tmp";
+    std::error_code error;
+    const std::filesystem::path real = std::filesystem::canonical(given, error);
+    EXPECT_FALSE(error) << given << ": " << error.message();
+    std::string path = (error ? given : real.string()) + "/quillhour-test-XXXXXX";
     const int fd = mkstemp(path.data());
     EXPECT_GE(fd, 0) << path << ": " << std::strerror(errno);
     close(fd);
@@ -200,9 +269,12 @@ std::string TempPath()
 std::vector<std::string> Messages(int socket)
 {
     std::vector<std::string> messages;
-    char message[4096];
-    for (ssize_t n; (n = recv(socket, message, sizeof message, MSG_DONTWAIT)) > 0;)
-        messages.emplace_back(message, static_cast<std::size_t>(n));
+    // Each message is taken whole, whatever its size: a peek gives it.
+    for (ssize_t n; (n = recv(socket, nullptr, 0, MSG_DONTWAIT | MSG_PEEK | MSG_TRUNC)) > 0;) {
+        std::string message(static_cast<std::size_t>(n), '\0');
+        recv(socket, message.data(), message.size(), MSG_DONTWAIT);
+        messages.push_back(message);
+    }
     return messages;
 }
 
@@ -223,6 +295,7 @@ ChildOutcome RunInChild(const std::function<void()> &body)
     if (pid == 0) {
         dup2(ends[1], STDOUT_FILENO);
         dup2(err[1], STDERR_FILENO);
+        unsetenv("TZDIR"); // as in RunQuillhour: the zone is the body's to name
         body();
         _exit(125);
     }
@@ -423,4 +496,21 @@ std::vector<std::string> WritesToStdout(const std::string &logPath)
         writes.push_back(bytes);
     }
     return writes;
+}
+
+// A TZ value as the line shows it, in quotes: whole up to 96 bytes; else
+// its first 32 bytes and its last 64, each in quotes, with "..." between
+// them, and no character cut in two.
+std::string ShownZone(const std::string &tz)
+{
+    if (tz.size() <= 96)
+        return '"' + Shown(tz, 0, tz.size()) + '"';
+    char32_t code = 0;
+    std::size_t head = 0;
+    while (head + std::max<std::size_t>(Utf8Character(tz, head, code), 1) <= 32)
+        head += std::max<std::size_t>(Utf8Character(tz, head, code), 1);
+    std::size_t tail = head;
+    while (tail < tz.size() - 64)
+        tail += std::max<std::size_t>(Utf8Character(tz, tail, code), 1);
+    return '"' + Shown(tz, 0, head) + "\"...\"" + Shown(tz, tail, tz.size()) + '"';
 }

@@ -21,11 +21,13 @@
 
 struct Launch {
     std::optional<std::string> Tz{};    // TZ is unset when absent
-    std::vector<std::string> Env{};     // "NAME=value", in place of any NAME inherited
+    std::vector<std::string> Env{};     // "NAME=value", in place of any NAME inherited;
+                                        // TZDIR is not inherited
     std::vector<std::string> Args{};    // after the program's name
     std::vector<std::string> Wrapper{}; // run the program under this, e.g. strace
     int Stdout = -1;                    // -1: captured through a pipe
     bool CloseStdout = false;
+    bool StderrToStdout = false; // standard error goes where standard output does
     bool IgnoreSigpipe = false;
     std::optional<std::time_t> StartAt{}; // exec at the first instant of this second
     int DescriptorLimit = 0;              // RLIMIT_NOFILE; 0 leaves it as it is
@@ -54,7 +56,8 @@ void LimitDescriptors(int limit, int count);
 // not root has no such power. Returns whether the power is gone.
 bool DropReadOverride();
 
-// A new empty file in TMPDIR, or /tmp, for the caller to remove.
+// A new empty file in TMPDIR, or /tmp, for the caller to remove; its path
+// has no link in it.
 std::string TempPath();
 
 // Whether a wait status says that the process exited with code.
@@ -71,7 +74,8 @@ struct ChildOutcome {
 
 // Calls body in a child process whose standard output is a SOCK_SEQPACKET
 // socket, which keeps write boundaries, and whose standard error is
-// captured. The body ends the child; if it returns, the status is 125.
+// captured, and from which TZDIR is gone. The body ends the child; if it
+// returns, the status is 125.
 ChildOutcome RunInChild(const std::function<void()> &body);
 
 // The writes of RunInChild, for a body that must end with status 0.
@@ -82,6 +86,9 @@ std::string RowsAt(TimeOfDay now);
 
 // The whole sheet at now: the heading, the empty line and the rows.
 std::string SheetAt(TimeOfDay now);
+
+// A TZ value as the program's line about it shows it, in quotes.
+std::string ShownZone(const std::string &tz);
 
 // A TZ value under which the local clock shows hour:minute:00 at the
 // second when, such as "QHT+05:07:00".

@@ -183,6 +183,21 @@ TEST(Output, OnATerminalEachLineLeavesAsItEnds)
     EXPECT_EQ(run.Arrived, Joined(expected, expected.size()));
 }
 
+// The heading goes out before the clock is read: on a terminal it shows,
+// and then the line that says why there is no sheet.
+TEST(Output, OnATerminalTheHeadingShowsBeforeAZoneThatCannotBeUsed)
+{
+    if (const std::string why = NoTerminal(); !why.empty())
+        GTEST_SKIP() << why;
+    const Terminal terminal = OpenTerminal();
+    const Outcome run =
+        RunQuillhour({.Tz = "Europe/Brelin", .Stdout = terminal.Slave, .StderrToStdout = true});
+    EXPECT_TRUE(ExitedWith(run.Status, 1)) << run.Status;
+    EXPECT_EQ(DrainTerminal(terminal),
+              "### Quillhour\n\nquillhour: cannot use the time zone \"Europe/Brelin\": no such "
+              "zone, nor a rule that the C library could apply\n");
+}
+
 TEST(Output, FailedTerminalWriteEndsTheRunWithTheReport)
 {
     if (const std::string why = NoTerminal(); !why.empty())

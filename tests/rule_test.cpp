@@ -21,29 +21,11 @@
 
 namespace {
 
-// TZ as the line shows it: quotes and backslashes escaped, every byte
-// that is not printable ASCII as \xHH. The texts here are short.
-std::string Shown(const std::string &text)
-{
-    static constexpr char Digits[] = "0123456789abcdef";
-    std::string shown = "\"";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\')
-            shown += std::string("\\") + c;
-        else if (byte >= ' ' && byte < 0x7F)
-            shown += c;
-        else
-            shown += std::string("\\x") + Digits[byte >> 4] + Digits[byte & 0xF];
-    }
-    return shown + "\"";
-}
-
 // The reason for a text that stops being a rule at stop.
 std::string StopsAt(const std::string &tz, std::size_t stop)
 {
-    return "not a POSIX rule: " + (stop == tz.size() ? "nothing" : Shown(tz.substr(stop))) +
-           " after " + Shown(tz.substr(0, stop));
+    return "not a POSIX rule: " + (stop == tz.size() ? "nothing" : ShownZone(tz.substr(stop))) +
+           " after " + ShownZone(tz.substr(0, stop));
 }
 
 const std::string NoSuchZone = "no such zone, nor a rule that the C library could apply";
@@ -86,6 +68,8 @@ const Row Rows[] = {
     // Whole rules but for a byte at the end, or a date out of range: 1.4.0
     // gave a sheet.
     Stops("EST5EDT,M3.2.0,M11.1.0", " ", Trailing),
+    // The line shows a long text before the stop by its head and its tail.
+    Stops("<" + std::string(100, 'Q') + ">5", " ", Trailing),
     Stops("EST5EDT,M", "13.2.0,M11.1.0", OutOfRange),
     Stops("EST5EDT,M", "0.2.0,M11.1.0", OutOfRange),
     Stops("EST5EDT,M3.2.0,M", ".1.1", OutOfRange),
@@ -212,7 +196,7 @@ TEST_F(RuleTable, AgreesWithDateOrSaysWhereTheRuleStops)
         }
         EXPECT_TRUE(ExitedWith(run.Status, 1)) << run.Status << run.Out;
         EXPECT_EQ(run.Out, "");
-        const std::string line = "quillhour: cannot use the time zone " + Shown(row.Tz) + ": ";
+        const std::string line = "quillhour: cannot use the time zone " + ShownZone(row.Tz) + ": ";
         if (row.SlimRules) {
             const std::string tail = ", which is none of the rule's zones\n";
             EXPECT_TRUE(run.Err == line + "the C library applied \"EST\" at UTC-05:00" + tail ||

@@ -39,12 +39,12 @@ const std::string NoSuchZone = "no such zone, nor a rule that the C library coul
 const std::string NotAZone = "not a zone file";
 const std::string Unusable = "a zone file that the C library could not use";
 
-// The one line for a TZ that was not applied; shown is the value as the
-// line quotes it. TZ unset names /etc/localtime.
-std::string ZoneLine(const std::optional<std::string> &shown, const std::string &reason)
+// The one line for a TZ that was not applied. TZ unset names
+// /etc/localtime.
+std::string ZoneLine(const std::optional<std::string> &tz, const std::string &reason)
 {
     return "quillhour: cannot use the time zone " +
-           (shown ? '"' + *shown + '"' : std::string("/etc/localtime")) + ": " + reason + "\n";
+           (tz ? ShownZone(*tz) : std::string("/etc/localtime")) + ": " + reason + "\n";
 }
 
 // Why the program cannot be run here without root's power to read
@@ -365,7 +365,27 @@ void ExpectOutcome(const Launch &launch, const std::optional<std::string> &line)
 // a zone, zones that zic and this test made, and files that give none.
 class ZoneRule : public testing::Test {
   protected:
+    // A TMPDIR whose path comes within a few names of the longest that
+    // Linux opens has no room for the folder's own names.
     static void SetUpTestSuite()
+    {
+        try {
+            MakeFolder();
+        } catch (const std::filesystem::filesystem_error &error) {
+            if (error.code() != std::errc::filename_too_long)
+                throw;
+            NoRoom = std::string("TMPDIR's path leaves no room for the test's zone folder: ") +
+                     error.what();
+        }
+    }
+
+    void SetUp() override
+    {
+        if (!NoRoom.empty())
+            GTEST_SKIP() << NoRoom;
+    }
+
+    static void MakeFolder()
     {
         unsetenv("TZDIR"); // the forms without it must not inherit one
         Folder = TempPath();
@@ -420,6 +440,7 @@ class ZoneRule : public testing::Test {
     }
 
     static inline std::string Folder;
+    static inline std::string NoRoom; // why the folder could not be made
     static constexpr const char *Zic = "/usr/sbin/zic";
 };
 
@@ -486,13 +507,10 @@ TEST_F(ZoneRule, EveryFormOfAFileName)
 
 // What TZ holds besides file names: universal time itself, POSIX rules
 // (one that needs posixrules or the C library's own rules among them),
-// texts that are no rule, and values that the line must shorten or
-// escape. A rule whose daylight-saving name cannot be read is no rule
-// either, though date shows its standard time.
+// and texts that are no rule. A rule whose daylight-saving name cannot be
+// read is no rule either, though date shows its standard time.
 TEST_F(ZoneRule, EveryKindOfValue)
 {
-    const std::string longName(300, 'X');
-    const std::string odd = "Asia/\nKath\"man\\du\xC3\xA9";
     const struct {
         std::string Tz;
         std::optional<std::string> TzDir;
@@ -513,10 +531,6 @@ TEST_F(ZoneRule, EveryKindOfValue)
         {"QAB5QD,M3.2.0,M11.1.0", std::nullopt,
          Fails("QAB5QD,M3.2.0,M11.1.0", "not a POSIX rule: \"QD,M3.2.0,M11.1.0\" after \"QAB5\"")},
         {"/dev/null", std::nullopt, Fails("/dev/null", NotAZone)},
-        {longName, std::nullopt,
-         "quillhour: cannot use the time zone \"" + longName.substr(0, 64) +
-             "\"...: " + std::strerror(ENAMETOOLONG) + "\n"},
-        {odd, std::nullopt, Fails("Asia/\\x0aKath\\\"man\\\\du\\xc3\\xa9", NoSuchZone)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE("TZ=" + c.Tz + (c.TzDir ? " TZDIR=" + *c.TzDir : ""));
@@ -527,12 +541,68 @@ TEST_F(ZoneRule, EveryKindOfValue)
     }
 }
 
+// The line shows any value of TZ on one line, readably, and within bounds:
+// letters outside ASCII as they are; every byte of what is no UTF-8, of a
+// control character, or of a character that breaks the line or turns its
+// direction, as \xHH; a quote and a backslash escaped. Of a value longer
+// than 96 bytes it shows the first 32 and the last 64, where a path names
+// its zone, each in quotes with "..." between them; no character is cut in
+// two.
+TEST(ZoneLine, ShowsAnyValueReadablyOnOneLine)
+{
+    const auto cut = [](const std::string &tz) {
+        return '"' + tz.substr(0, 32) + "\"...\"" + tz.substr(tz.size() - 64) + '"';
+    };
+    const std::string path = "/" + std::string(120, 'a') + "/Europe/Brelin";
+    const std::string letters = std::string(31, 'x') + "\xC3\xA4" + std::string(40, 'y') +
+                                "\xC3\xBC" + std::string(63, 'z'); // \xBC at 74
+    std::string controls;
+    for (int i = 0; i < 32; ++i)
+        controls += "\\x01";
+    const struct {
+        std::string Tz;
+        std::string Shown;
+        std::string Reason;
+    } cases[] = {
+        {"Europe/Z\xC3\xBCrich", "\"Europe/Z\xC3\xBCrich\"", NoSuchZone},
+        {"Asia/\nKath\"man\\du\xC3\xA9", "\"Asia/\\x0aKath\\\"man\\\\du\xC3\xA9\"", NoSuchZone},
+        // ESC, DEL, NEL (a C1 control), the line separator, right-to-left
+        // override, Arabic letter mark; a clock face beyond the BMP
+        {"Q\x1B[31mZ\x7F\xC2\x85\xE2\x80\xA8\xE2\x80\xAE\xD8\x9C\xF0\x9F\x95\x90",
+         "\"Q\\x1b[31mZ\\x7f\\xc2\\x85\\xe2\\x80\\xa8\\xe2\\x80\\xae\\xd8\\x9c\xF0\x9F\x95\x90\"",
+         NoSuchZone},
+        // no UTF-8: a byte that never is, an overlong '/', a surrogate, past
+        // U+10FFFF, a character cut short
+        {"\xFF\xC0\xAF\xED\xA0\x80\xF4\x90\x80\x80\xE2\x82Z",
+         "\"\\xff\\xc0\\xaf\\xed\\xa0\\x80\\xf4\\x90\\x80\\x80\\xe2\\x82Z\"", NoSuchZone},
+        {std::string(96, 'x'), '"' + std::string(96, 'x') + '"', NoSuchZone},
+        {std::string(97, 'x'), cut(std::string(97, 'x')), NoSuchZone},
+        {path, cut(path), NoSuchZone},
+        {letters, '"' + std::string(31, 'x') + "\"...\"" + std::string(63, 'z') + '"', NoSuchZone},
+        {std::string(100'000, '\x01'), '"' + controls + "\"...\"" + controls + controls + '"',
+         std::strerror(ENAMETOOLONG)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE("TZ=" + c.Tz.substr(0, 200));
+        const Outcome run = RunQuillhour({.Tz = c.Tz});
+        EXPECT_TRUE(ExitedWith(run.Status, 1)) << run.Status;
+        EXPECT_EQ(run.Out, "");
+        EXPECT_EQ(run.Err,
+                  "quillhour: cannot use the time zone " + c.Shown + ": " + c.Reason + "\n");
+        EXPECT_EQ(ShownZone(c.Tz), c.Shown) << "the tests' own rule for the line";
+    }
+}
+
 // Runs the child in a mount namespace of its own where /etc is a copy of
 // the real one, each entry a link to it, but for /etc/localtime: a link to
 // target, or none where target is empty. Ends the child with status 120
-// where the namespace cannot be made.
+// where the namespace cannot be made, 121 where a path under realEtc is
+// too long for Linux, as under a TMPDIR of nearly the longest path.
 void WithSystemZone(const std::string &target, const std::string &realEtc)
 {
+    const auto fail = [] {
+        _exit(errno == ENAMETOOLONG ? 121 : 120);
+    };
     if (unshare(CLONE_NEWNS) != 0) {
         // Not root: a user namespace of its own may make one.
         const uid_t uid = geteuid();
@@ -546,14 +616,14 @@ void WithSystemZone(const std::string &target, const std::string &realEtc)
     if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         mount("/etc", realEtc.c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0 ||
         mount("tmpfs", "/etc", "tmpfs", 0, "mode=755") != 0)
-        _exit(120);
+        fail();
     for (const auto &entry : std::filesystem::directory_iterator(realEtc)) {
         const std::string name = entry.path().filename();
         if (name != "localtime" && symlink(entry.path().c_str(), ("/etc/" + name).c_str()) != 0)
-            _exit(120);
+            fail();
     }
     if (!target.empty() && symlink(target.c_str(), "/etc/localtime") != 0)
-        _exit(120);
+        fail();
 }
 
 // TZ unset: the system's zone, /etc/localtime, read; missing, or a link to
@@ -566,6 +636,9 @@ TEST_F(ZoneRule, TheSystemZone)
     const auto probe = RunQuillhour({.Program = "true", .Prepare = [&] {
                                          WithSystemZone("", realEtc);
                                      }});
+    if (ExitedWith(probe.Status, 121))
+        GTEST_SKIP() << "TMPDIR's path leaves no room for links to the entries of /etc under "
+                     << realEtc;
     if (!ExitedWith(probe.Status, 0))
         GTEST_SKIP() << "no mount namespace of its own here, as root or in a user namespace";
     const struct {
@@ -594,6 +667,25 @@ TEST_F(ZoneRule, TheSystemZone)
             launch.Env = {"TZDIR=" + *c.TzDir};
         ExpectOutcome(launch,
                       c.Reason ? std::optional(ZoneLine(std::nullopt, *c.Reason)) : std::nullopt);
+    }
+
+    // No /etc/localtime, and no descriptor left to open one with: still
+    // universal time, as the system names no zone. A dynamically linked
+    // binary's loader stops first.
+    const auto [limited, universal] = WithinOneMinute([&] {
+        return std::pair{RunQuillhour({.Prepare =
+                                           [&] {
+                                               WithSystemZone("", realEtc);
+                                               LimitDescriptors(3, 0);
+                                           }}),
+                         RunQuillhour({.Tz = "UTC0"})};
+    });
+    SCOPED_TRACE("no /etc/localtime, no descriptor left");
+    if (QUILLHOUR_STATIC_PROGRAM) {
+        EXPECT_TRUE(ExitedWith(limited.Status, 0)) << limited.Status << limited.Err;
+        EXPECT_EQ(limited.Out, universal.Out);
+    } else {
+        EXPECT_TRUE(ExitedWith(limited.Status, 127)) << limited.Status << limited.Err;
     }
 }
 
@@ -752,10 +844,7 @@ TEST(ZoneCorpus, AgreesWithDate)
         } else {
             EXPECT_TRUE(ExitedWith(run.Status, 1)) << run.Status;
             EXPECT_EQ(run.Out, "");
-            EXPECT_TRUE(run.Err.starts_with("quillhour: cannot use the time zone \"") &&
-                        run.Err.ends_with("\": " + c.Reason + "\n") &&
-                        run.Err.find('\n') + 1 == run.Err.size())
-                << run.Err;
+            EXPECT_EQ(run.Err, ZoneLine(c.Tz, c.Reason));
         }
     }
 }
