@@ -11,4 +11,5 @@ same() { # what, what it says, what it should say
 version=$(sed -n 's/^project(quillhour VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
 user=quillhour-ci
 work=${QUILLHOUR_CI_WORK:?set by .ci/run}
+# The release files, which .ci/release makes first; the recipes build them.
 release=$work/one/dist
