@@ -265,6 +265,9 @@ bool ZoneFilePath(const char *zone, char *path, std::size_t size)
     return true;
 }
 
+// The reason for a file that is a zone file all the same.
+constexpr char UnusableZoneFile[] = "a zone file that the C library could not use";
+
 // Why the zone file at path gives no zone, as the program finds it when it
 // opens the file and reads its first bytes: the error it gets, or what it
 // read. ENOENT is left to the caller, in missing.
@@ -289,7 +292,7 @@ const char *WhyNoZone(const char *path, bool &missing)
     if (readError != 0)
         return std::strerror(readError);
     if (got == sizeof magic && std::memcmp(magic, "TZif", sizeof magic) == 0)
-        return "a zone file that the C library could not use";
+        return UnusableZoneFile;
     return "not a zone file";
 }
 
@@ -355,9 +358,7 @@ bool NamesZoneFile(const char *tz)
 {
     char path[PATH_MAX];
     bool missing = false;
-    return ZoneFilePath(tz, path, sizeof path) &&
-           std::strcmp(WhyNoZone(path, missing), "a zone file that the C library could not use") ==
-               0;
+    return ZoneFilePath(tz, path, sizeof path) && WhyNoZone(path, missing) == UnusableZoneFile;
 }
 
 // A conversion by a zone file whose closing rule could not be read or
