@@ -8,9 +8,11 @@
 //   TZ unset, no /etc/localtime (missing, or a      universal time: the
 //     link to nothing)                                system names no zone
 //   TZ empty, or ":"                                universal time
-//   a whole POSIX rule (rule.cpp) that the C        its sheet
+//   a whole POSIX rule with dates (rule.cpp),       its sheet, as the
+//     unless a zone file has its name                 program applies it
+//   a whole POSIX rule without dates that the C     its sheet
 //     library applied, with posixrules or its
-//     built-in dates where the rule has none
+//     built-in dates
 //   a zone file that the C library read, whatever   its sheet
 //     its abbreviations (empty ones included)
 //   anything else: no zone of that name (a typo,    no sheet, status 1
@@ -44,6 +46,12 @@
 //   dates is applied through the zone file posixrules, with the rule's
 //   names and offsets; past that file's table, by the file's own closing
 //   rule, names and all, which the check refuses.
+// - time/tzset.c, __tz_compute: a rule's changes are those of the current
+//   year of universal time alone, so a change that falls into another year,
+//   or a pair whose order differs from one year to the next, is missed, and
+//   the time is an hour off. The program applies a whole rule with dates
+//   itself (rule.cpp) and trusts glibc with the rest: zone files,
+//   /etc/localtime, universal time, and rules without dates.
 // - time/tzfile.c, __tzfile_compute: a conversion by a zone file writes
 //   tzname afresh; one by a rule (__tz_compute in time/tzset.c) leaves it
 //   as tzset left it and takes tm_zone from it. For times after the file's
@@ -372,14 +380,48 @@ bool ClosingRuleFailed(const std::tm &local)
     return local.tm_zone[0] == '\0' && local.tm_gmtoff == 0 && local.tm_isdst == 0 && daylight == 0;
 }
 
+// The time of day at when, offset seconds east of universal time. Like
+// the C library, the program converts no time whose year a struct tm
+// cannot hold.
+TimeOfDay TimeOfDayAt(std::time_t when, long offset)
+{
+    constexpr std::int64_t SecondsPerDay = 86400;
+    constexpr std::int64_t Earliest = DaysBeforeYear(INT_MIN + 1900LL) * SecondsPerDay;
+    constexpr std::int64_t Latest = DaysBeforeYear(INT_MAX + 1901LL) * SecondsPerDay - 1;
+    std::int64_t local = 0;
+    if (__builtin_add_overflow(static_cast<std::int64_t>(when), offset, &local) ||
+        local < Earliest || local > Latest)
+        FailClock("cannot convert the time to local time", "the year is out of range");
+    const std::int64_t second = (local % SecondsPerDay + SecondsPerDay) % SecondsPerDay;
+    return {static_cast<std::uint16_t>(second / 3600),
+            static_cast<std::uint16_t>(second / 60 % 60)};
+}
+
 } // namespace
 
-// A mark put into tzname before the conversion tells whether a zone file
-// converted (it rewrites tzname) or a rule (it leaves it, and tzset wrote
-// the rule's names there). A rule's conversion takes tm_zone from tzname,
-// so the mark is put back, in both, before anything looks at them.
+// A whole POSIX rule with dates is applied here (rule.cpp): glibc takes a
+// rule's changes from the current year of universal time alone, and gets
+// the time wrong where they cross into another year. Everything else is
+// the C library's to apply: zone files, /etc/localtime, universal time,
+// rules without dates. There a mark put into tzname before the conversion
+// tells whether a zone file converted (it rewrites tzname) or a rule (it
+// leaves it, and tzset wrote the rule's names there). A rule's conversion
+// takes tm_zone from tzname, so the mark is put back, in both, before
+// anything looks at them.
 TimeOfDay LocalTimeAt(std::time_t when)
 {
+    // TZ unset is the system's zone file, and TZ empty or ":" universal
+    // time, which the C library applies with or without a file. A leading
+    // ':' before a rule is dropped, as the C library drops it.
+    const char *tz = std::getenv("TZ");
+    const char *text = tz != nullptr && *tz == ':' ? tz + 1 : tz;
+    const bool named = text != nullptr && *text != '\0';
+    const RuleReading rule = named ? ReadRule(text) : RuleReading{};
+    // A text that names a zone file is that file, as the C library reads
+    // it, even where it is a rule too.
+    if (named && rule.Stop == nullptr && rule.Dated && !NamesZoneFile(tz))
+        return TimeOfDayAt(when, RuleOffsetAt(rule, when));
+
     tzset();
     char *const standardName = tzname[0];
     static char mark[] = "";
@@ -393,13 +435,9 @@ TimeOfDay LocalTimeAt(std::time_t when)
         local.tm_zone = standardName;
     if (!converted)
         FailClock("cannot convert the time to local time", "the year is out of range");
-    const char *tz = std::getenv("TZ");
     if (byZoneFile && ClosingRuleFailed(local))
         FailZone(tz);
-    // TZ unset is the system's zone file, and TZ empty or ":" universal
-    // time, which the C library applies with or without a file.
-    const char *text = tz != nullptr && *tz == ':' ? tz + 1 : tz;
-    if (text == nullptr || *text == '\0') {
+    if (!named) {
         if (!byZoneFile && tz == nullptr)
             FailZone(tz);
         return {static_cast<std::uint16_t>(local.tm_hour),
@@ -409,7 +447,6 @@ TimeOfDay LocalTimeAt(std::time_t when)
     // with daylight saving and no dates, or only begins as one: glibc
     // takes the dates from the zone file posixrules then. A file is
     // looked for only where the text begins as a rule.
-    const RuleReading rule = ReadRule(text);
     if (rule.Stop != nullptr) {
         if (!byZoneFile || (rule.Started && !NamesZoneFile(tz)))
             FailZone(tz, &rule);

@@ -1,16 +1,21 @@
-// The POSIX TZ grammar, read strictly: glibc reads the same grammar but
-// stops where it likes and keeps what it read, which differs between its
-// versions, so the program judges the text itself.
+// The POSIX TZ grammar, read strictly, and a rule with dates applied: glibc
+// reads the same grammar but stops where it likes and keeps what it read,
+// which differs between its versions, and it looks for a rule's changes in
+// the current year of universal time alone. The program does both itself,
+// as POSIX.1-2024 and RFC 9636 define them and the IANA tz code applies
+// them.
 // SPDX-License-Identifier: MIT
 #include "rule.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
 
 constexpr long SecondsPerHour = 3600;
 constexpr long MostOffsetHours = 24;
-constexpr long MostTimeHours = 167; // RFC 8536's extension of POSIX's 24
+constexpr long MostTimeHours = 167; // RFC 9636's extension of POSIX's 24
+constexpr long DefaultTime = 2 * SecondsPerHour;
 constexpr int MinimumNameLength = 3;
 
 bool IsLetter(char c)
@@ -93,34 +98,147 @@ bool ReadHours(const char *&at, long mostHours, long &seconds)
 
 // A date of change and its optional time, moved past; where it fails, at
 // is left at the number or the part that is wrong.
-bool ReadDate(const char *&at)
+bool ReadDate(const char *&at, RuleChange &change)
 {
+    long number = 0;
     if (*at == 'M') {
+        change.Kind = WeekdayOfMonth;
         ++at;
-        if (ReadNumber(at, 1, 12) < 0 || *at != '.')
+        if ((number = ReadNumber(at, 1, 12)) < 0 || *at != '.')
             return false;
+        change.Month = static_cast<int>(number);
         ++at;
-        if (ReadNumber(at, 1, 5) < 0 || *at != '.')
+        if ((number = ReadNumber(at, 1, 5)) < 0 || *at != '.')
             return false;
+        change.Week = static_cast<int>(number);
         ++at;
-        if (ReadNumber(at, 0, 6) < 0)
+        if ((number = ReadNumber(at, 0, 6)) < 0)
             return false;
     } else {
         const bool julian = *at == 'J';
+        change.Kind = julian ? JulianDay : DayOfYear;
         at += julian ? 1 : 0;
-        if (ReadNumber(at, julian ? 1 : 0, 365) < 0)
+        if ((number = ReadNumber(at, julian ? 1 : 0, 365)) < 0)
             return false;
     }
+    change.Day = static_cast<int>(number);
+    change.Time = DefaultTime;
     if (*at != '/')
         return true;
     const char *time = at;
     const char *hours = ++at;
-    long seconds = 0;
-    if (ReadHours(at, MostTimeHours, seconds))
+    if (ReadHours(at, MostTimeHours, change.Time))
         return true;
     if (at == hours)
         at = time;
     return false;
+}
+
+// Dates and times of universal time, counted in days and seconds from
+// 1 January 1970.
+constexpr std::int64_t SecondsPerDay = 86400;
+constexpr std::int64_t EpochYear = 1970;
+// The Gregorian calendar repeats itself, days of the week and all, every
+// 400 years, and so does every rule's list of changes.
+constexpr std::int64_t DaysPerCycle = 146097;
+constexpr int DaysBeforeMonth[13] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365};
+
+bool IsLeap(std::int64_t year)
+{
+    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
+
+// Sunday 0 to Saturday 6; 1 January 1970 was a Thursday.
+int Weekday(std::int64_t day)
+{
+    return static_cast<int>(((day + 4) % 7 + 7) % 7);
+}
+
+// The day of the year, from 0, on which the change falls; 365 in a common
+// year is 1 January of the next.
+int DayOfChange(const RuleChange &change, std::int64_t year)
+{
+    const int leap = IsLeap(year) ? 1 : 0;
+    if (change.Kind == JulianDay)
+        return change.Day - 1 + (change.Day >= 60 ? leap : 0);
+    if (change.Kind == DayOfYear)
+        return change.Day;
+    const int first = DaysBeforeMonth[change.Month - 1] + (change.Month > 2 ? leap : 0);
+    const int length = DaysBeforeMonth[change.Month] - DaysBeforeMonth[change.Month - 1] +
+                       (change.Month == 2 ? leap : 0);
+    int day = (change.Day - Weekday(DaysBeforeYear(year) + first) + 7) % 7 + 7 * (change.Week - 1);
+    if (day >= length)
+        day -= 7; // week 5 is the last such day, in the fourth week or the fifth
+    return first + day;
+}
+
+// The instant of the change in year, taken in the local time then in
+// force, at offset.
+std::int64_t ChangeAt(const RuleChange &change, std::int64_t year, long offset)
+{
+    return (DaysBeforeYear(year) + DayOfChange(change, year)) * SecondsPerDay + change.Time -
+           offset;
+}
+
+struct Change {
+    std::int64_t At;
+    bool ToDaylight;
+};
+
+// The changes that year makes, in order: daylight saving from its start to
+// its end, or, where the end comes first, standard time from the end to
+// the start. None where daylight saving would start as it ends, or last a
+// whole year or more: such a year keeps what the years before it left.
+int ChangesIn(const RuleReading &rule, std::int64_t year, Change changes[2])
+{
+    const std::int64_t start = ChangeAt(rule.Changes[0], year, rule.Zones[0].Offset);
+    const std::int64_t end = ChangeAt(rule.Changes[1], year, rule.Zones[1].Offset);
+    if (end < start) {
+        changes[0] = {end, false};
+        changes[1] = {start, true};
+        return 2;
+    }
+    if (start == end || end - start >= (IsLeap(year) ? 366 : 365) * SecondsPerDay)
+        return 0;
+    changes[0] = {start, true};
+    changes[1] = {end, false};
+    return 2;
+}
+
+// Whether any year makes a change. A year's changes depend only on whether
+// it is a leap year and on the day of the week it starts on, and the years
+// from 2000 to 2027 hold each of those fourteen kinds.
+bool AnyYearChanges(const RuleReading &rule)
+{
+    Change changes[2];
+    for (std::int64_t year = 2000; year < 2028; ++year)
+        if (ChangesIn(rule, year, changes) > 0)
+            return true;
+    return false;
+}
+
+// Whether daylight saving is in force at when, from 1970 to 2369. The
+// changes are taken year by year, each year's in order: the last year with
+// a change at or before when decides, by the last such change. A year's
+// changes fall within a week or so of the year, so no year after the one
+// that follows when's can have one, and a cycle back holds every kind of
+// year. Where no year has any, daylight saving lasts all year, as RFC 9636
+// has it.
+bool DaylightAt(const RuleReading &rule, std::int64_t when)
+{
+    if (!AnyYearChanges(rule))
+        return true;
+    // A year of 365 days counts no more than one year too many in a cycle.
+    std::int64_t year = EpochYear + when / (365 * SecondsPerDay);
+    if (DaysBeforeYear(year) * SecondsPerDay > when)
+        --year;
+    Change changes[2];
+    for (std::int64_t y = year + 1; y >= year - 400; --y) {
+        for (int i = ChangesIn(rule, y, changes) - 1; i >= 0; --i)
+            if (changes[i].At <= when)
+                return changes[i].ToDaylight;
+    }
+    return true;
 }
 
 } // namespace
@@ -157,9 +275,12 @@ RuleReading ReadRule(const char *text)
         rule.Zones[1].Offset = -seconds;
     }
     // Both dates, or none: a date that fails leaves at on its wrong part.
-    if (*at == ',' && (!ReadDate(++at) || *at != ',' || !ReadDate(++at))) {
-        rule.Stop = at;
-        return rule;
+    if (*at == ',') {
+        if (!ReadDate(++at, rule.Changes[0]) || *at != ',' || !ReadDate(++at, rule.Changes[1])) {
+            rule.Stop = at;
+            return rule;
+        }
+        rule.Dated = true;
     }
     rule.Stop = *at == '\0' ? nullptr : at;
     return rule;
@@ -174,4 +295,12 @@ bool RuleNamesZone(const RuleReading &rule, const char *name, long offset)
             return true;
     }
     return false;
+}
+
+long RuleOffsetAt(const RuleReading &rule, std::time_t when)
+{
+    // The same instant of the cycle that starts in 1970.
+    constexpr std::int64_t Cycle = DaysPerCycle * SecondsPerDay;
+    const std::int64_t instant = (static_cast<std::int64_t>(when) % Cycle + Cycle) % Cycle;
+    return rule.Zones[DaylightAt(rule, instant) ? 1 : 0].Offset;
 }

@@ -1,10 +1,12 @@
-// A TZ text read as a POSIX rule, by the grammar that glibc implements:
-// where it stops being one, and the zones (name and offset) that it names.
-// The clock checks a conversion by a rule against it (clock.cpp).
+// A TZ text read as a POSIX rule: where it stops being one, the zones
+// (name and offset) that it names, and, for a rule with dates, the offset
+// that it gives at an instant, which the program works out itself.
 // SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <ctime>
 
 // A zone that a rule names: its name, as the C library stores it (no
 // angle brackets), and its offset east of universal time in seconds.
@@ -12,6 +14,18 @@ struct RuleZone {
     const char *Name;
     std::size_t Length;
     long Offset;
+};
+
+// The day of a change: Jn (1 to 365, 29 February never counted), n (0 to
+// 365, counted) or Mm.w.d (the d'th day of the week, Sunday 0, in week w
+// of month m, week 5 the last); and its local time, in seconds.
+enum RuleDay { JulianDay, DayOfYear, WeekdayOfMonth };
+struct RuleChange {
+    RuleDay Kind;
+    int Day; // the day of the year, or of the week
+    int Week;
+    int Month;
+    long Time;
 };
 
 // What a TZ text gives as a rule. Stop is where it stops being one, or
@@ -23,6 +37,8 @@ struct RuleReading {
     bool Started;
     int ZoneCount;     // 1, or 2 with daylight saving
     RuleZone Zones[2]; // standard time, then daylight saving
+    bool Dated;        // daylight saving starts and ends on the dates of Changes
+    RuleChange Changes[2];
 };
 
 // Reads text, without a leading ':', as
@@ -31,8 +47,26 @@ struct RuleReading {
 // '+' and '-' in angle brackets; offsets [+-]hh[:mm[:ss]] of up to 24
 // hours; dates Jn (1 to 365), n (0 to 365) or Mm.w.d (month 1 to 12, week
 // 1 to 5, day 0 to 6); times as offsets but of -167 to 167 hours, as
-// RFC 8536 allows.
+// RFC 9636 allows.
 RuleReading ReadRule(const char *text);
 
 // Whether the rule names a zone of this name and offset.
 bool RuleNamesZone(const RuleReading &rule, const char *name, long offset);
+
+// The days from 1 January 1970 to 1 January of year, in the Gregorian
+// calendar, taken back before its start as well.
+constexpr std::int64_t DaysBeforeYear(std::int64_t year)
+{
+    const std::int64_t before = year - 1;
+    const auto floorDivide = [](std::int64_t a, std::int64_t b) {
+        return a / b - (a % b < 0 ? 1 : 0);
+    };
+    const std::int64_t sinceYearOne =
+        before * 365 + floorDivide(before, 4) - floorDivide(before, 100) + floorDivide(before, 400);
+    return sinceYearOne - 719162; // the days from 1 January of year 1 to 1970's
+}
+
+// The offset east of universal time, in seconds, that a whole rule with
+// dates gives at when: its daylight-saving offset from each start to the
+// next end, its standard offset from each end to the next start.
+long RuleOffsetAt(const RuleReading &rule, std::time_t when);

@@ -57,6 +57,9 @@ TEST(Clock, ReadsTheSystemZoneFiles)
         {"", "UTC0"},
         {"EST5EDT", "America/New_York"},
         {"PST8PDT", "America/Los_Angeles"},
+        // daylight saving all year, which the program applies itself
+        {"EST5EDT,0/0,J365/25", "EDT4"},
+        {":EST5EDT,0/0,J365/25", "EDT4"},
     };
     for (const auto &zone : zones) {
         SCOPED_TRACE(zone.first);
@@ -87,23 +90,26 @@ TEST(Clock, AMinuteShowsFromItsFirstInstant)
     }
 }
 
-// libfaketime, preloaded with an absolute FAKETIME, stops the clock of a
-// dynamically linked process at that instant of its local time. It is
+// libfaketime, preloaded, sets the clock of a dynamically linked process
+// to when as it starts, from where it runs on. It is told how far that is
+// from now, in seconds: a date would be read in the process's own zone, by
+// the C library's rules, and an absolute count of seconds too. It is
 // loaded before AddressSanitizer's runtime, which the sanitizer refuses
 // unless told that the order is meant.
-std::vector<std::string> FrozenAt(const std::string &instant)
+std::vector<std::string> ClockAt(std::time_t when)
 {
-    return {std::string("LD_PRELOAD=") + QUILLHOUR_LIBFAKETIME, "FAKETIME=" + instant,
+    const long long ahead = static_cast<long long>(when - std::time(nullptr));
+    return {std::string("LD_PRELOAD=") + QUILLHOUR_LIBFAKETIME,
+            "FAKETIME=" + std::string(ahead >= 0 ? "+" : "") + std::to_string(ahead),
             "ASAN_OPTIONS=verify_asan_link_order=0"};
 }
 
-// The seconds that the probe's clock shows, frozen at instant in universal
-// time. Under an emulator the clock that libfaketime must move is the
-// emulator's, a program of this machine like the probe, which therefore
-// never runs under it.
-std::string ProbeClockAt(const std::string &instant)
+// The seconds that the probe's clock shows, set to when. Under an emulator
+// the clock that libfaketime must move is the emulator's, a program of
+// this machine like the probe, which therefore never runs under it.
+std::string ProbeClockAt(std::time_t when)
 {
-    Launch probe{.Tz = "UTC0", .Env = FrozenAt(instant), .Program = QUILLHOUR_CLOCK_PROBE};
+    Launch probe{.Tz = "UTC0", .Env = ClockAt(when), .Program = QUILLHOUR_CLOCK_PROBE};
     const Outcome run = RunQuillhour(probe);
     std::string shown = run.Out + run.Err;
     while (!shown.empty() && shown.back() == '\n')
@@ -111,14 +117,16 @@ std::string ProbeClockAt(const std::string &instant)
     return shown;
 }
 
-// The binary itself past 2038, under libfaketime: a dynamically linked
-// build, or the dynamic qemu that runs a cross-built binary. A 32-bit
-// time_t would show 1969 or 1901. The last instant is past 2106, where an
-// unsigned 32-bit count of seconds wraps too. The libfaketime of some
-// Debian releases misses the 64-bit clock calls of 32-bit programs, or
-// stops their clock in 2038; where the probe's clock does not show the
-// instant, the test is skipped with what it showed.
-TEST(Clock, PinnedInstantsPast2038)
+// The binary itself at chosen instants, under libfaketime: a dynamically
+// linked build, or the dynamic qemu that runs a cross-built binary. Past
+// 2038, where a 32-bit time_t would show 1969 or 1901, and past 2106,
+// where an unsigned 32-bit count of seconds wraps too; and rules with
+// dates whose changes cross into another year, which the program applies
+// itself where glibc gets them wrong. The libfaketime of some Debian
+// releases misses the 64-bit clock calls of 32-bit programs, or stops
+// their clock in 2038; where the probe's clock does not show the instant,
+// the test is skipped with what it showed.
+TEST(Clock, PinnedInstants)
 {
     const char *emulator = std::getenv("QUILLHOUR_EMULATOR");
     if (QUILLHOUR_STATIC_PROGRAM && (emulator == nullptr || *emulator == '\0'))
@@ -127,31 +135,43 @@ TEST(Clock, PinnedInstantsPast2038)
     ASSERT_TRUE(std::string(QUILLHOUR_LIBFAKETIME).ends_with("libfaketime.so.1"))
         << "libfaketime was not found when the tests were configured: " << QUILLHOUR_LIBFAKETIME;
     const struct {
-        const char *Instant;
-        const char *Seconds;
+        const char *Tz;
+        const char *Instant; // in universal time
         TimeOfDay Shown;
-    } cases[] = {
-        {"2038-01-19 03:14:08", "2147483648", {3, 14}},
-        {"2040-03-04 10:20:00", "2214469200", {10, 20}},
-        {"2106-02-07 06:28:16", "4294967296", {6, 28}},
+    } runs[] = {
+        {"UTC0", "2038-01-19 03:14:08", {3, 14}},
+        {"UTC0", "2040-03-04 10:20:00", {10, 20}},
+        {"UTC0", "2106-02-07 06:28:16", {6, 28}},
+        // all year EDT, where glibc shows EST for the first five hours
+        {"EST5EDT,0/0,J365/25", "2024-01-01 00:30:30", {20, 30}},
+        {"XXX3EDT4,0/0,J365/23", "2025-01-01 02:00:00", {22, 0}},
+        // 2024's start, 02:00 +03 on 1 January, is on 31 December in UTC
+        {"AAA-3BBB,0,9", "2023-12-31 23:30:30", {3, 30}},
+        // 2034's start came after its end: daylight saving until 2035's end
+        {"Uml-0qNro,M3.1.6,60/47:15", "2035-03-01 06:02:30", {7, 2}},
+        {"EST5EDT,0/0,J365/25", "2106-02-07 06:28:16", {2, 28}},
     };
-    for (const auto &c : cases) {
-        const std::string shown = ProbeClockAt(c.Instant);
+    // Each instant is at least eight seconds from the end of its minute,
+    // which the clock runs on into as the run goes.
+    for (const auto &r : runs) {
+        const std::time_t when = Utc(r.Instant);
+        const std::string shown = ProbeClockAt(when);
         // a count of seconds, below zero where libfaketime's own time_t
         // cannot hold the instant
         const std::size_t start = shown.starts_with('-') ? 1 : 0;
         ASSERT_TRUE(shown.size() > start &&
                     shown.find_first_not_of("0123456789", start) == std::string::npos)
             << "the clock probe did not run: " << shown;
-        if (shown != c.Seconds)
-            GTEST_SKIP() << "libfaketime cannot stop a clock like the binary's at " << c.Instant
-                         << " here: the probe's clock showed " << shown << ", not " << c.Seconds;
+        const long long off = std::stoll(shown) - static_cast<long long>(when);
+        if (off < 0 || off > 2)
+            GTEST_SKIP() << "libfaketime cannot set a clock like the binary's to " << r.Instant
+                         << " here: the probe's clock showed " << shown << ", not " << when;
     }
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.Instant);
-        const Outcome run = RunQuillhour({.Tz = "UTC0", .Env = FrozenAt(c.Instant)});
+    for (const auto &r : runs) {
+        SCOPED_TRACE(std::string("TZ=") + r.Tz + " at " + r.Instant + " UTC");
+        const Outcome run = RunQuillhour({.Tz = r.Tz, .Env = ClockAt(Utc(r.Instant))});
         EXPECT_TRUE(ExitedWith(run.Status, 0)) << run.Status << run.Err;
-        EXPECT_EQ(run.Out, SheetAt(c.Shown));
+        EXPECT_EQ(run.Out, SheetAt(r.Shown));
     }
 }
 

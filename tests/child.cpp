@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -334,6 +335,19 @@ std::string RowsAt(TimeOfDay now)
 std::string SheetAt(TimeOfDay now)
 {
     return "### Quillhour\n\n" + RowsAt(now);
+}
+
+std::time_t Utc(const char *text)
+{
+    int year = 0;
+    unsigned month = 0;
+    unsigned day = 0;
+    long hour = 0;
+    long minute = 0;
+    long second = 0;
+    std::sscanf(text, "%d-%u-%u %ld:%ld:%ld", &year, &month, &day, &hour, &minute, &second);
+    const std::chrono::sys_days date{std::chrono::year{year} / month / day};
+    return date.time_since_epoch().count() * 86400L + hour * 3600 + minute * 60 + second;
 }
 
 std::string TzShowingAt(std::time_t when, int hour, int minute)

@@ -90,6 +90,10 @@ std::string SheetAt(TimeOfDay now);
 // A TZ value as the program's line about it shows it, in quotes.
 std::string ShownZone(const std::string &tz);
 
+// An instant of universal time, "YYYY-MM-DD HH:MM:SS", of a year from
+// -32767 to 32767.
+std::time_t Utc(const char *text);
+
 // A TZ value under which the local clock shows hour:minute:00 at the
 // second when, such as "QHT+05:07:00".
 std::string TzShowingAt(std::time_t when, int hour, int minute);

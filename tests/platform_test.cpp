@@ -74,6 +74,11 @@ TEST(LocalTime, WhatCannotBeConvertedEndsTheRunWithStatus1)
     } cases[] = {
         {"UTC0", 0, std::numeric_limits<std::time_t>::max(),
          "quillhour: cannot convert the time to local time: the year is out of range\n"},
+        // a rule with dates, which the program applies itself, alike
+        {"EST5EDT,M3.2.0,M11.1.0", 0, std::numeric_limits<std::time_t>::max(),
+         "quillhour: cannot convert the time to local time: the year is out of range\n"},
+        {"EST5EDT,M3.2.0,M11.1.0", 0, std::numeric_limits<std::time_t>::min(),
+         "quillhour: cannot convert the time to local time: the year is out of range\n"},
         {"Asia/Kathmandu", 3, 0,
          "quillhour: cannot use the time zone \"Asia/Kathmandu\": Too many open files\n"},
         {nullptr, 3, 0,

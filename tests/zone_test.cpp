@@ -6,6 +6,7 @@
 // memory, under which a zone read is still a zone read.
 // SPDX-License-Identifier: MIT
 #include "child.h"
+#include "rules.h"
 
 #include <gtest/gtest.h>
 
@@ -331,6 +332,16 @@ std::string SheetOfDate(const std::string &hourMinute)
         sheet = SheetAt({static_cast<std::uint16_t>(std::stoi(hourMinute.substr(0, 2))),
                          static_cast<std::uint16_t>(std::stoi(hourMinute.substr(3, 2)))});
     return sheet;
+}
+
+// "HH:MM\n" at when, offset seconds east of universal time, as date
+// prints it.
+std::string HourMinute(std::time_t when, long offset)
+{
+    const long second = static_cast<long>(((when + offset) % 86400 + 86400) % 86400);
+    char text[8];
+    std::snprintf(text, sizeof text, "%02ld:%02ld\n", second / 3600, second / 60 % 60);
+    return text;
 }
 
 // The run, and date's "HH:MM\n" in the same setting and the same minute.
@@ -689,52 +700,6 @@ TEST_F(ZoneRule, TheSystemZone)
     }
 }
 
-// A POSIX rule that the C library reads whole, made from the generator:
-// a name of three to five letters or one in angle brackets, an offset, and
-// maybe a daylight-saving name, offset and the dates of the change.
-std::string RuleFrom(std::mt19937 &random)
-{
-    const auto pick = [&](int low, int high) {
-        return std::uniform_int_distribution<int>(low, high)(random);
-    };
-    const auto name = [&] {
-        if (pick(0, 3) == 0)
-            return "<" + std::string(pick(0, 1) == 0 ? "+" : "-") + std::to_string(pick(10, 99)) +
-                   ">";
-        std::string letters = "Q";
-        for (int i = pick(2, 4); i > 0; --i)
-            letters += static_cast<char>('A' + pick(0, 25));
-        return letters;
-    };
-    const auto offset = [&] {
-        std::string text = std::string(pick(0, 2) == 0   ? "-"
-                                       : pick(0, 1) == 0 ? "+"
-                                                         : "") +
-                           std::to_string(pick(0, 24));
-        if (pick(0, 1) == 0)
-            text += ":" + std::to_string(pick(0, 59));
-        return text;
-    };
-    const auto date = [&] {
-        std::string text = pick(0, 2) == 0
-                               ? "J" + std::to_string(pick(1, 365))
-                               : "M" + std::to_string(pick(1, 12)) + "." +
-                                     std::to_string(pick(1, 5)) + "." + std::to_string(pick(0, 6));
-        if (pick(0, 1) == 0)
-            text += "/" + std::to_string(pick(0, 23));
-        return text;
-    };
-    std::string rule = name() + offset();
-    if (pick(0, 2) > 0) {
-        rule += name();
-        if (pick(0, 1) == 0)
-            rule += offset();
-        if (pick(0, 4) > 0)
-            rule += "," + date() + "," + date();
-    }
-    return rule;
-}
-
 // A value that the C library cannot read as a rule, and that names no
 // file: one of the ways to spoil a rule's standard-time name or offset.
 std::string SpoiltFrom(std::mt19937 &random)
@@ -766,15 +731,15 @@ std::string SpoiltFrom(std::mt19937 &random)
 // decides, to stay quick), generated rules and spoilt ones, each against
 // date. Where date shows another time than universal time, the sheet must
 // show date's time. Elsewhere the rule decides: a zone file, a rule, or an
-// empty TZ gives universal time; anything else no sheet and the line. The
+// empty TZ gives universal time; anything else no sheet and the line. A
+// rule with dates, which date gets wrong where a change crosses into
+// another year, shows the time that the calendar gives the long way. The
 // seed is printed on failure; QUILLHOUR_SEED sets it, to replay a run.
 TEST(ZoneCorpus, AgreesWithDate)
 {
-    const char *given = std::getenv("QUILLHOUR_SEED");
-    const unsigned seed =
-        given != nullptr && *given != '\0' ? std::stoul(given) : std::random_device()();
-    SCOPED_TRACE("QUILLHOUR_SEED=" + std::to_string(seed));
-    std::mt19937 random(seed);
+    std::string seed;
+    std::mt19937 random = SeededRandom(seed);
+    SCOPED_TRACE(seed);
 
     const std::string system = "/usr/share/zoneinfo";
     std::vector<std::string> files;
@@ -823,22 +788,25 @@ TEST(ZoneCorpus, AgreesWithDate)
             Outcome Run;
             Outcome Date;
             std::string Universal; // "HH:MM\n" in the minute that both saw
+            std::string ByRule;    // the same for a rule with dates
         };
+        const RuleReading rule = ReadRule(c.Tz.c_str());
         const Runs runs = WithinOneMinute([&] {
             Launch date{.Tz = c.Tz, .Args = {"+%H:%M"}, .Program = "date"};
-            Runs r{RunQuillhour({.Tz = c.Tz}), RunQuillhour(date), ""};
+            Runs r{RunQuillhour({.Tz = c.Tz}), RunQuillhour(date), "", ""};
             const std::time_t now = std::time(nullptr);
-            std::tm universal{};
-            gmtime_r(&now, &universal);
-            char hourMinute[8];
-            std::strftime(hourMinute, sizeof hourMinute, "%H:%M\n", &universal);
-            r.Universal = hourMinute;
+            r.Universal = HourMinute(now, 0);
+            if (rule.Stop == nullptr && rule.Dated)
+                r.ByRule = HourMinute(now, OffsetByCalendar(rule, now));
             return r;
         });
         const Outcome &run = runs.Run;
         const Outcome &date = runs.Date;
         ASSERT_TRUE(ExitedWith(date.Status, 0)) << date.Err;
-        if (date.Out != runs.Universal || c.Reason.empty()) {
+        if (!runs.ByRule.empty()) {
+            EXPECT_TRUE(ExitedWith(run.Status, 0)) << run.Status << run.Err;
+            EXPECT_EQ(run.Out, SheetOfDate(runs.ByRule)) << "the rule gives " << runs.ByRule;
+        } else if (date.Out != runs.Universal || c.Reason.empty()) {
             EXPECT_TRUE(ExitedWith(run.Status, 0)) << run.Status << run.Err;
             EXPECT_EQ(run.Out, SheetOfDate(date.Out)) << "date shows " << date.Out;
         } else {
