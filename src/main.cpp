@@ -1,12 +1,14 @@
 // quillhour: prints a planning sheet for the next few hours as Markdown.
 // It takes no options; any arguments are ignored.
 // SPDX-License-Identifier: MIT
-#include "platform.h"
+#include "clock.h"
+#include "end.h"
+#include "output.h"
 #include "sheet.h"
 
 int main()
 {
-    OpenOutput();
+    DetectTerminal();
     WritePiece("### Quillhour");
     EndWrite();
     WriteChar('\n');

@@ -4,6 +4,7 @@
 #include "sheet.h"
 
 #include "labels.h"
+#include "output.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "platform.h"
+#include "clock.h"
 
 // Writes the six hour blocks that follow the reading: the current hour cut
 // by its minute, then five whole clock hours with their quarter marks.

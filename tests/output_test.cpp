@@ -1,7 +1,7 @@
 // Where the sheet goes and what happens when it cannot get there, on the
 // real binary with real files, sockets, pipes and pseudo-terminals.
 // SPDX-License-Identifier: MIT
-#include "child.h"
+#include "expected.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The rows under the heading for chosen times of day, written by the sheet
-// writer itself in a child process.
+// writer itself in a child process; arguments, which change nothing.
 // SPDX-License-Identifier: MIT
-#include "child.h"
+#include "expected.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +86,17 @@ TEST(Sheet, EveryMinuteEndsWithTheNextFiveClockHours)
             EXPECT_LE(sheetSize, 232u);
         }
     }
+}
+
+TEST(Arguments, ChangeNothing)
+{
+    const auto [plain, given] = WithinOneMinute([] {
+        return std::pair{RunQuillhour({}), RunQuillhour({.Args = {"--help", "-x", "now", ""}})};
+    });
+    ExpectWholeSheet(plain.Out);
+    EXPECT_EQ(given.Out, plain.Out);
+    EXPECT_EQ(given.Err, "");
+    EXPECT_EQ(given.Status, plain.Status);
 }
 
 } // namespace

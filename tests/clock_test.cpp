@@ -1,8 +1,12 @@
-// The real binary's clock: TZ and the system's zone files decide the local
-// hour and minute, from the first instant of a minute on, and past 2038;
-// arguments change nothing.
+// The clock: on the real binary, TZ and the system's zone files decide the
+// local hour and minute, from the first instant of a minute on, and past
+// 2038; in the program's own code, the conversion of a reading to a local
+// time of day, which may fail.
 // SPDX-License-Identifier: MIT
-#include "child.h"
+#include "clock.h"
+#include "end.h"
+#include "expected.h"
+#include "output.h"
 
 #include <gtest/gtest.h>
 
@@ -45,8 +49,9 @@ TEST(Clock, TzDecidesTheLocalHourAndMinute)
 // against the same offset spelt out in POSIX form; an empty TZ gives
 // universal time. EST5EDT and PST8PDT must read as the zones that date(1)
 // takes them for, with their daylight-saving rules: a C library that reads
-// them as rule-less POSIX strings gets the hour wrong. What gives no sheet
-// is ZoneRule's.
+// them as rule-less POSIX strings gets the hour wrong; and daylight saving
+// all year, which the program applies itself. What gives no sheet is in
+// the zone tests.
 TEST(Clock, ReadsTheSystemZoneFiles)
 {
     const std::pair<const char *, const char *> zones[] = {
@@ -175,15 +180,83 @@ TEST(Clock, PinnedInstants)
     }
 }
 
-TEST(Arguments, ChangeNothing)
+TEST(LocalTime, FollowsTzAndGoesPast2038)
 {
-    const auto [plain, given] = WithinOneMinute([] {
-        return std::pair{RunQuillhour({}), RunQuillhour({.Args = {"--help", "-x", "now", ""}})};
-    });
-    ExpectWholeSheet(plain.Out);
-    EXPECT_EQ(given.Out, plain.Out);
-    EXPECT_EQ(given.Err, "");
-    EXPECT_EQ(given.Status, plain.Status);
+    const struct {
+        const char *Tz;
+        std::time_t When;
+        TimeOfDay Expected;
+    } cases[] = {
+        {"UTC0", 0, {0, 0}},
+        {"NPT-05:45", 0, {5, 45}},
+        {"UTC0", 2214469200, {10, 20}},      // 2040-03-04 10:20:00 UTC
+        {"MART+09:30", 2214469259, {0, 50}}, // the seconds play no part
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.Tz) + " at " + std::to_string(c.When));
+        setenv("TZ", c.Tz, 1);
+        tzset();
+        const TimeOfDay local = LocalTimeAt(c.When);
+        EXPECT_EQ(local.Hour, c.Expected.Hour);
+        EXPECT_EQ(local.Minute, c.Expected.Minute);
+    }
+    unsetenv("TZ");
+    tzset();
+}
+
+// What cannot become a local time gives no sheet: the heading that waits in
+// the buffer is dropped, one line goes to standard error, and the status is
+// 1. A zone file that cannot be opened for want of a descriptor is one such;
+// a POSIX rule in TZ needs no file. This runs the program's own code in a
+// child process, so it holds for every build, the dynamically linked ones
+// too.
+TEST(LocalTime, WhatCannotBeConvertedEndsTheRunWithStatus1)
+{
+    const bool systemZone = access("/etc/localtime", F_OK) == 0;
+    const struct {
+        const char *Tz;      // nullptr: unset
+        int DescriptorLimit; // 0: as inherited
+        std::time_t When;
+        std::string Err; // "": the heading, and status 0
+    } cases[] = {
+        {"UTC0", 0, std::numeric_limits<std::time_t>::max(),
+         "quillhour: cannot convert the time to local time: the year is out of range\n"},
+        // a rule with dates, which the program applies itself, alike
+        {"EST5EDT,M3.2.0,M11.1.0", 0, std::numeric_limits<std::time_t>::max(),
+         "quillhour: cannot convert the time to local time: the year is out of range\n"},
+        {"EST5EDT,M3.2.0,M11.1.0", 0, std::numeric_limits<std::time_t>::min(),
+         "quillhour: cannot convert the time to local time: the year is out of range\n"},
+        {"Asia/Kathmandu", 3, 0,
+         "quillhour: cannot use the time zone \"Asia/Kathmandu\": Too many open files\n"},
+        {nullptr, 3, 0,
+         systemZone ? "quillhour: cannot use the time zone /etc/localtime: Too many open files\n"
+                    : ""},
+        {"NPT-05:45", 3, 0, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Tz != nullptr ? c.Tz : "TZ unset");
+        const ChildOutcome run = RunInChild([&] {
+            // This process has read zones before: the child reads afresh.
+            setenv("TZ", "QHT0", 1);
+            tzset();
+            if (c.Tz != nullptr)
+                setenv("TZ", c.Tz, 1);
+            else
+                unsetenv("TZ");
+            DetectTerminal();
+            WritePiece("### Quillhour");
+            EndWrite();
+            WriteChar('\n');
+            EndLine();
+            if (c.DescriptorLimit > 0)
+                LimitDescriptors(c.DescriptorLimit, 0);
+            LocalTimeAt(c.When);
+            FinishRun();
+        });
+        EXPECT_TRUE(ExitedWith(run.Status, c.Err.empty() ? 0 : 1)) << run.Status;
+        EXPECT_EQ(run.Writes.empty(), !c.Err.empty());
+        EXPECT_EQ(run.Err, c.Err);
+    }
 }
 
 } // namespace

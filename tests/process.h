@@ -1,14 +1,12 @@
 // Runs code of the program in a child process, or the real quillhour binary
 // with a chosen standard output, time zone, environment, limits and
-// arguments; pins its clock to a chosen local time through TZ. The binary
-// is the one built beside the tests, or QUILLHOUR_PROGRAM when that is set,
-// run under the emulator in QUILLHOUR_EMULATOR when that is set: so the
-// tests that can fail under an emulator also check a binary built for
-// another architecture.
+// arguments, within one minute of the real clock. The binary is the one
+// built beside the tests, or QUILLHOUR_PROGRAM when that is set, run under
+// the emulator in QUILLHOUR_EMULATOR when that is set: so the tests that
+// can fail under an emulator also check a binary built for another
+// architecture. What a run must give is in expected.h.
 // SPDX-License-Identifier: MIT
 #pragma once
-
-#include "platform.h"
 
 #include <cstdint>
 #include <ctime>
@@ -60,6 +58,16 @@ bool DropReadOverride();
 // has no link in it.
 std::string TempPath();
 
+// A new empty folder in TMPDIR, or /tmp, for the caller to remove.
+std::string TempFolder();
+
+// Why the program cannot be run here without root's power to read
+// whatever file modes say, or "" where it can. Root may not give that
+// power up in some containers; and where an emulator in user mode opens
+// the program after exec, as qemu's does, the folders on the way to it
+// may be closed to it then, which a run of the program shows.
+std::string NoRunWithoutReadOverride();
+
 // Whether a wait status says that the process exited with code.
 bool ExitedWith(int status, int code);
 
@@ -81,26 +89,6 @@ ChildOutcome RunInChild(const std::function<void()> &body);
 // The writes of RunInChild, for a body that must end with status 0.
 std::vector<std::string> WritesInChild(const std::function<void()> &body);
 
-// The rows that the sheet writer itself writes under the heading at now.
-std::string RowsAt(TimeOfDay now);
-
-// The whole sheet at now: the heading, the empty line and the rows.
-std::string SheetAt(TimeOfDay now);
-
-// A TZ value as the program's line about it shows it, in quotes.
-std::string ShownZone(const std::string &tz);
-
-// An instant of universal time, "YYYY-MM-DD HH:MM:SS", of a year from
-// -32767 to 32767.
-std::time_t Utc(const char *text);
-
-// A TZ value under which the local clock shows hour:minute:00 at the
-// second when, such as "QHT+05:07:00".
-std::string TzShowingAt(std::time_t when, int hour, int minute);
-
-// The same for the current minute. Use it inside WithinOneMinute.
-std::string TzShowing(int hour, int minute);
-
 // Waits until the current minute has well begun and is far from its end.
 // Returns that minute, counted from the epoch.
 std::int64_t WaitForSteadyMinute();
@@ -118,14 +106,6 @@ template <class Body> auto WithinOneMinute(Body body)
             return result;
     }
 }
-
-// Whether text is the report of a failed write: four lines, the first and
-// the third with the same 16 upper-case hex digits.
-bool IsWriteFailedReport(const std::string &text);
-
-// "### Quillhour", an empty line, then 20 to 24 rows each ending in " \n":
-// 22 to 26 lines in all.
-void ExpectWholeSheet(const std::string &text);
 
 // Why this machine cannot give a test what it needs, or "" where it can: a
 // pseudo-terminal, or tracing by strace, which a build chroot or a

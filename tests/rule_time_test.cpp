@@ -1,0 +1,151 @@
+// The time that a POSIX rule with dates gives, as the program applies it:
+// worked out by hand for the cases that glibc and date(1) get wrong, at
+// every instant of two years for daylight saving all year, and against
+// the calendar taken the long way for rules made at random.
+// SPDX-License-Identifier: MIT
+#include "clock.h"
+#include "expected.h"
+#include "rule.h"
+#include "rules.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <random>
+#include <string>
+
+namespace {
+
+// The local time that a rule with dates gives, worked out by hand from the
+// rule, one line of reasoning a row; date(1) and glibc get every row here
+// of a change that crosses into another year wrong.
+TEST(RuleTime, GivesTheTimeWorkedOutByHand)
+{
+    const struct {
+        const char *Tz;
+        const char *Utc;
+        const char *Shown; // HH:MM
+        const char *Why;
+    } rows[] = {
+        {"EST5EDT,0/0,J365/25", "2024-01-01 00:30:30", "20:30",
+         "all year EDT: 2024's start, 00:00 EST on 1 January, is 2023's end, 25:00 EDT on 31 "
+         "December"},
+        {"XXX3EDT4,0/0,J365/23", "2025-01-01 02:00:00", "22:00",
+         "RFC 9636's all-year form where daylight saving is behind: EDT, -04, all year"},
+        {"AAA-3BBB,0,9", "2023-12-31 23:30:30", "03:30",
+         "2024's start, 02:00 AAA (+03) on 1 January, is 23:00 UTC on 31 December 2023"},
+        {"Uml-0qNro,M3.1.6,60/47:15", "2035-03-01 06:02:30", "07:02",
+         "2034's start, Saturday 4 March, came after its end, 3 March 22:15 UTC: qNro until "
+         "2035's end on 3 March"},
+        {"EST5EDT,M3.2.0/24,M11.1.0/-2", "2026-03-09 04:59:30", "23:59",
+         "the start, 24:00 EST on Sunday 8 March, is 05:00 UTC on the 9th"},
+        {"EST5EDT,M3.2.0/24,M11.1.0/-2", "2026-03-09 05:00:30", "01:00", "and EDT from then"},
+        {"EST5EDT,M3.2.0/24,M11.1.0/-2", "2026-11-01 01:59:30", "21:59",
+         "the end, -2:00 EDT on Sunday 1 November, is 02:00 UTC that day"},
+        {"EST5EDT,M3.2.0/24,M11.1.0/-2", "2026-11-01 02:00:30", "21:00", "and EST from then"},
+        {"QUT0QST,J60/0,J300/0", "2024-02-29 12:00:00", "12:00",
+         "J60 is 1 March in a leap year too: 29 February is never counted"},
+        {"QUT0QST,J60/0,J300/0", "2024-03-01 00:00:30", "01:00", "the start, 1 March 00:00"},
+        {"QUT0QST,59/0,J300/0", "2024-02-29 00:00:30", "01:00",
+         "day 59, counted from 0, is 29 February in a leap year"},
+        {"QUT0QST,59/0,J300/0", "2023-02-28 12:00:00", "12:00", "and 1 March in a common year"},
+        {"QUT0QST,59/0,J300/0", "2023-03-01 00:00:30", "01:00", "the start, 1 March 2023"},
+        {"QUT0QST,M2.5.4/0,M10.5.0", "2024-02-22 12:00:00", "12:00",
+         "February 2024 has five Thursdays: week 5 is the 29th, not the 22nd"},
+        {"QUT0QST,M2.5.4/0,M10.5.0", "2024-02-29 00:00:30", "01:00", "the start, 29 February"},
+        {"QUT0QST,M2.5.4/0,M10.5.0", "2023-02-23 00:00:30", "01:00",
+         "February 2023 has four: the last, the 23rd"},
+        {"QUT0QST,M3.5.0/1,M12.5.6/0", "2026-12-25 22:59:30", "23:59",
+         "QST until the last Saturday of December 2026, the 26th, at 00:00 QST"},
+        {"QUT0QST,M3.5.0/1,M12.5.6/0", "2026-12-25 23:00:30", "23:00",
+         "which is 23:00 UTC on the 25th: QUT from then"},
+        {"AEST-10AEDT,M10.1.0,M4.1.0/3", "2025-12-31 13:30:00", "00:30",
+         "the southern summer across the new year: AEDT, +11"},
+        {"AEST-10AEDT,M10.1.0,M4.1.0/3", "2026-04-04 15:59:30", "02:59",
+         "the end, 03:00 AEDT on Sunday 5 April, is 16:00 UTC on the 4th"},
+        {"AEST-10AEDT,M10.1.0,M4.1.0/3", "2026-04-04 16:00:30", "02:00", "and AEST from then"},
+        {"AEST-10AEDT,M10.1.0,M4.1.0/3", "2026-07-01 00:00:00", "10:00", "the southern winter"},
+        {"LHST-10:30LHDT-11,M10.1.0,M4.1.0", "2026-01-15 00:00:00", "11:00",
+         "half an hour of daylight saving: +11 in summer"},
+        {"LHST-10:30LHDT-11,M10.1.0,M4.1.0", "2026-07-15 00:00:00", "10:30", "+10:30 in winter"},
+        {"EST5EDT,0/0,J365/25", "2024-02-29 12:00:00", "08:00", "all year EDT, on a leap day"},
+        {"EST5EDT,0/0,J365/25", "2024-12-31 23:30:00", "19:30", "all year EDT, at the year's end"},
+        {"EST5EDT,0/0,J365/25", "2025-01-01 04:59:30", "00:59",
+         "all year EDT, just before 2025's start, where glibc shows 23:59 EST"},
+        {"EST5EDT,0/0,J365/25", "2025-01-01 05:00:30", "01:00", "and just after it"},
+        {"QHT5QDT4,J1/0,J365/24", "2025-01-01 03:30:00", "23:30",
+         "2024's end, 24:00 QDT on 31 December, is 04:00 UTC on 1 January 2025"},
+        {"QHT5QDT4,J1/0,J365/24", "2025-01-01 04:30:00", "23:30",
+         "QHT from then, an hour before 2025's start at 05:00 UTC"},
+        {"<QHT>5<+QDT4>4,J1/0,J365/24", "2025-01-01 05:30:00", "01:30", "and +QDT after it"},
+        {"QHT5QDT,0,365", "2026-01-01 05:30:00", "01:30",
+         "day 365 of the common year 2025 is 1 January 2026: the end, 02:00 QDT, is 06:00 UTC"},
+        {"QHT5QDT,0,365", "2026-01-01 06:30:00", "01:30", "QHT from then"},
+        {"EST5EDT,M3.2.0,M11.1.0", "2038-07-01 12:00:00", "08:00", "a summer past 2038"},
+        {"EST5EDT,M3.2.0,M11.1.0", "2106-02-07 06:28:16", "01:28",
+         "a winter past 2106, 2^32 seconds on"},
+        {"EST5EDT,M3.2.0,M11.1.0", "2106-07-01 12:00:00", "08:00", "a summer past 2106"},
+        {"EST5EDT,M3.2.0,M11.1.0", "29999-07-01 12:00:00", "08:00", "a summer far ahead"},
+        {"EST5EDT,0/0,J365/25", "29999-01-01 00:30:00", "20:30", "all year EDT, far ahead"},
+        {"AEST-10AEDT,M10.1.0,M4.1.0/3", "1901-01-01 00:00:00", "11:00",
+         "a southern summer before 1970, and before a 32-bit clock's first second"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(std::string("TZ=") + row.Tz + " at " + row.Utc + " UTC: " + row.Why);
+        setenv("TZ", row.Tz, 1);
+        const TimeOfDay local = LocalTimeAt(Utc(row.Utc));
+        char shown[16];
+        std::snprintf(shown, sizeof shown, "%02d:%02d", local.Hour, local.Minute);
+        EXPECT_STREQ(shown, row.Shown);
+    }
+    unsetenv("TZ");
+}
+
+// Daylight saving all year is daylight saving at every instant of a common
+// year and of a leap year, and of the turns of the years around them.
+TEST(RuleTime, AllYearIsDaylightSavingAtEveryInstant)
+{
+    setenv("TZ", "EST5EDT,0/0,J365/25", 1);
+    const std::time_t end = Utc("2026-01-01 00:00:00");
+    for (std::time_t when = Utc("2024-01-01 00:00:00") - 3600; when <= end; when += 900) {
+        const TimeOfDay local = LocalTimeAt(when);
+        const long edt = ((when - 4 * 3600) % 86400 + 86400) % 86400;
+        ASSERT_EQ(local.Hour * 3600 + local.Minute * 60, edt - edt % 60) << "at " << when;
+    }
+    unsetenv("TZ");
+}
+
+// Rules made at random, at instants near the turn of a year and anywhere
+// in one, from before 1900 to far ahead: the offset is the one that the
+// calendar of <chrono>, taken the long way, gives. The seed is printed on
+// failure; QUILLHOUR_SEED sets it.
+TEST(RuleTime, AgreesWithTheCalendarForRulesMadeAtRandom)
+{
+    std::string seed;
+    std::mt19937 random = SeededRandom(seed);
+    SCOPED_TRACE(seed);
+    const auto pick = [&](long long low, long long high) {
+        return std::uniform_int_distribution<long long>(low, high)(random);
+    };
+    int rules = 0;
+    while (rules < 3000) {
+        const std::string text = RuleFrom(random);
+        const RuleReading rule = ReadRule(text.c_str());
+        ASSERT_EQ(rule.Stop, nullptr) << text;
+        if (!rule.Dated)
+            continue;
+        ++rules;
+        const long long year = pick(0, 3) == 0 ? pick(-30000, 30000) : pick(1890, 2500);
+        const std::time_t newYear = Utc((std::to_string(year) + "-01-01 00:00:00").c_str());
+        const long long day = 86400;
+        for (const std::time_t when : {newYear + pick(-12 * day, 12 * day),
+                                       newYear + pick(0, 365 * day), newYear + pick(-60, 60)}) {
+            ASSERT_EQ(RuleOffsetAt(rule, when), OffsetByCalendar(rule, when))
+                << "TZ=" << text << " at " << when;
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,135 @@
+// A corpus on the real binary: a sample of the zone folder's names, rules
+// made at random and spoilt ones, each against date(1), or, for a rule
+// with dates, against the time the calendar gives the long way.
+// SPDX-License-Identifier: MIT
+#include "expected.h"
+#include "rules.h"
+#include "zones.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A value that the C library cannot read as a rule, and that names no
+// file: one of the ways to spoil a rule's standard-time name or offset.
+std::string SpoiltFrom(std::mt19937 &random)
+{
+    const auto pick = [&](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    const std::string letters = {'Q', static_cast<char>('A' + pick(0, 25))};
+    const std::string hours = std::to_string(pick(0, 24));
+    switch (pick(0, 6)) {
+    case 0:
+        return letters + hours; // a name of two letters
+    case 1:
+        return letters + "Z"; // no offset
+    case 2:
+        return "<" + letters + ">" + hours; // two in brackets
+    case 3:
+        return "<" + letters + "Z" + hours; // no closing bracket
+    case 4:
+        return hours + letters + "Z"; // the offset first
+    case 5:
+        return "<" + letters + "_Z>" + hours; // a byte that brackets do not take
+    default:
+        return letters + static_cast<char>(pick(1, 31)) + "Z" + hours; // a control byte
+    }
+}
+
+// Every file name under the zone folder (a sample of them, as the seed
+// decides, to stay quick), generated rules and spoilt ones, each against
+// date. Where date shows another time than universal time, the sheet must
+// show date's time. Elsewhere the rule decides: a zone file, a rule, or an
+// empty TZ gives universal time; anything else no sheet and the line. A
+// rule with dates, which date gets wrong where a change crosses into
+// another year, shows the time that the calendar gives the long way. The
+// seed is printed on failure; QUILLHOUR_SEED sets it, to replay a run.
+TEST(ZoneCorpus, AgreesWithDate)
+{
+    std::string seed;
+    std::mt19937 random = SeededRandom(seed);
+    SCOPED_TRACE(seed);
+
+    const std::string system = "/usr/share/zoneinfo";
+    std::vector<std::string> files;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(system))
+        files.push_back(entry.path().string().substr(system.size() + 1));
+    std::sort(files.begin(), files.end());
+    std::shuffle(files.begin(), files.end(), random);
+    // A program under AddressSanitizer starts some ten times slower.
+#ifdef __SANITIZE_ADDRESS__
+    constexpr std::size_t Files = 20;
+    constexpr int Rules = 20;
+    constexpr int Spoilt = 8;
+#else
+    constexpr std::size_t Files = 60;
+    constexpr int Rules = 60;
+    constexpr int Spoilt = 20;
+#endif
+    files.resize(std::min(files.size(), Files));
+
+    struct Case {
+        std::string Tz;
+        std::string Reason; // where date shows universal time: "" is a sheet
+    };
+    std::vector<Case> cases;
+    for (const std::string &file : files) {
+        std::string reason;
+        if (std::filesystem::is_directory(system + "/" + file)) {
+            reason = std::strerror(EISDIR);
+        } else {
+            std::ifstream zone(system + "/" + file, std::ios::binary);
+            std::string magic(4, '\0');
+            zone.read(magic.data(), 4);
+            if (magic != "TZif")
+                reason = NotAZone;
+        }
+        cases.push_back({(random() % 2 == 0 ? ":" : "") + file, reason});
+    }
+    for (int i = 0; i < Rules; ++i)
+        cases.push_back({RuleFrom(random), ""});
+    for (int i = 0; i < Spoilt; ++i)
+        cases.push_back({SpoiltFrom(random), NoSuchZone});
+
+    for (const Case &c : cases) {
+        SCOPED_TRACE("TZ=" + c.Tz);
+        struct Runs {
+            Outcome Run;
+            Outcome Date;
+            std::string Universal; // "HH:MM\n" in the minute that both saw
+            std::string ByRule;    // the same for a rule with dates
+        };
+        const RuleReading rule = ReadRule(c.Tz.c_str());
+        const Runs runs = WithinOneMinute([&] {
+            Launch date{.Tz = c.Tz, .Args = {"+%H:%M"}, .Program = "date"};
+            Runs r{RunQuillhour({.Tz = c.Tz}), RunQuillhour(date), "", ""};
+            const std::time_t now = std::time(nullptr);
+            r.Universal = HourMinute(now, 0);
+            if (rule.Stop == nullptr && rule.Dated)
+                r.ByRule = HourMinute(now, OffsetByCalendar(rule, now));
+            return r;
+        });
+        const Outcome &run = runs.Run;
+        const Outcome &date = runs.Date;
+        ASSERT_TRUE(ExitedWith(date.Status, 0)) << date.Err;
+        if (!runs.ByRule.empty())
+            ExpectSheetOf(run, runs.ByRule, "the rule");
+        else if (date.Out != runs.Universal || c.Reason.empty())
+            ExpectSheetOf(run, date.Out, "date");
+        else
+            ExpectNoSheet(run, ZoneLine(c.Tz, c.Reason));
+    }
+}
+
+} // namespace

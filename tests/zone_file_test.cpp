@@ -1,0 +1,233 @@
+// A zone file that the C library reads, or cannot: on the real binary,
+// one that is there but cannot be read or used, a read that fails, and
+// the limits on descriptors and memory, under which a zone read is still
+// a zone read and a zone that could not be read gives no sheet.
+// SPDX-License-Identifier: MIT
+#include "expected.h"
+#include "zones.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace {
+
+const char *const Kathmandu = "Asia/Kathmandu";
+
+// Each zone run with the tweak, and its twin run without it, must give
+// the same sheet with status 0: a zone read is a zone read.
+void ExpectTheSameSheetsWith(
+    const Launch &tweak,
+    const std::vector<std::pair<std::optional<std::string>, std::optional<std::string>>> &twins)
+{
+    for (const auto &zone : twins) {
+        SCOPED_TRACE(zone.first.value_or("TZ unset"));
+        Launch tweaked = tweak;
+        tweaked.Tz = zone.first;
+        const auto [run, plain] = WithinOneMinute([&] {
+            return std::pair{RunQuillhour(tweaked), RunQuillhour({.Tz = zone.second})};
+        });
+        EXPECT_TRUE(ExitedWith(run.Status, 0)) << run.Status << run.Err;
+        EXPECT_EQ(run.Out, plain.Out);
+        ExpectWholeSheet(plain.Out);
+    }
+}
+
+// glibc's allocator, told to ask for huge pages first, is refused them on
+// a machine that has none, takes ordinary pages instead and succeeds, but
+// leaves ENOMEM in errno. It asks so for blocks of 2 MiB and more: the
+// zone file here is that big, and a dynamically linked program asks so
+// for the zones of the system too.
+TEST(ZoneFile, ReadDespiteTheAllocatorsErrno)
+{
+    const std::string big = ZoneFileOf(300'000, "<+0545>-5:45");
+    ExpectTheSameSheetsWith({.Env = {"GLIBC_TUNABLES=glibc.malloc.hugetlb=2"}},
+                            {{big, "QHT-05:45"},
+                             {Kathmandu, "NPT-05:45"},
+                             {"UTC", "UTC0"},
+                             {std::nullopt, std::nullopt}});
+    std::remove(big.c_str());
+}
+
+// With no room for data, the allocator of a dynamically linked program
+// fails to grow the heap, maps memory instead, and leaves ENOMEM too; a
+// static binary's leaves nothing behind there.
+TEST(ZoneFile, ReadUnderASoftDataLimit)
+{
+    if (QUILLHOUR_STATIC_PROGRAM)
+        GTEST_SKIP() << "a static binary's allocator leaves no error under a data limit";
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer cannot start under a data limit of 0";
+#endif
+    if (const std::string why = NoMemoryLimit(RLIMIT_DATA); !why.empty())
+        GTEST_SKIP() << why;
+    ExpectTheSameSheetsWith(
+        {.SoftLimits = {{RLIMIT_DATA, 0}}},
+        {{Kathmandu, "NPT-05:45"}, {"UTC", "UTC0"}, {std::nullopt, std::nullopt}});
+}
+
+// With every descriptor that the limit allows already open, the C library
+// cannot open a zone file and falls back to universal time: there is no
+// sheet then, for the system's zone and for UTC's own file too. A TZ that
+// spells out a POSIX rule is applied all the same, once no file of its
+// name can be opened. A dynamically linked binary cannot even load its
+// libraries without a free descriptor, so there it is the loader that
+// stops. Where a limit this tight stops programs before their loader,
+// as an emulator in user mode does, which opens the program itself,
+// another program of this build shows it: the rows under that limit
+// cannot speak for the program then, and the test skips once the others
+// have run.
+TEST(ZoneFile, WithNoDescriptorLeftThereIsNoSheet)
+{
+    const bool systemZone = access("/etc/localtime", F_OK) == 0;
+    std::string stoppedFirst;
+    const Outcome probe = RunQuillhour({.DescriptorLimit = 3, .Program = QUILLHOUR_CLOCK_PROBE});
+    if (!ExitedWith(probe.Status, 0) && !ExitedWith(probe.Status, 127))
+        stoppedFirst = "with no descriptor left, a program of this build is stopped here before "
+                       "it or its loader runs, as under an emulator in user mode: status " +
+                       std::to_string(probe.Status) + ", \"" + probe.Err + "\"";
+    const struct {
+        std::optional<std::string> Tz;
+        int Limit;
+        int Extra;
+        bool Applied;     // the zone's sheet, status 0; else status 1
+        std::string Twin; // what TZ gives its sheet with descriptors to spare
+    } cases[] = {
+        {Kathmandu, 3, 0, false, ""},
+        {Kathmandu, 4, 1, false, ""},
+        {"UTC", 3, 0, false, ""},
+        {std::nullopt, 3, 0, !systemZone, "UTC0"},
+        {"NPT-05:45", 3, 0, true, "NPT-05:45"},
+        {Kathmandu, 16, 0, true, "NPT-05:45"},
+    };
+    for (const auto &c : cases) {
+        if (c.Limit < 16 && !stoppedFirst.empty())
+            continue;
+        const bool loaderStops = c.Limit < 16 && !QUILLHOUR_STATIC_PROGRAM;
+        SCOPED_TRACE(c.Tz.value_or("TZ unset") + ", limit " + std::to_string(c.Limit) + ", " +
+                     std::to_string(c.Extra) + " more open");
+        const auto [limited, twin] = WithinOneMinute([&] {
+            return std::pair{
+                RunQuillhour({.Tz = c.Tz, .DescriptorLimit = c.Limit, .ExtraDescriptors = c.Extra}),
+                RunQuillhour({.Tz = c.Twin})};
+        });
+        if (loaderStops) {
+            EXPECT_TRUE(ExitedWith(limited.Status, 127)) << limited.Status << limited.Err;
+            EXPECT_EQ(limited.Out, "");
+        } else if (c.Applied) {
+            EXPECT_TRUE(ExitedWith(limited.Status, 0)) << limited.Status << limited.Err;
+            EXPECT_EQ(limited.Out, twin.Out);
+        } else {
+            ExpectNoSheet(limited, ZoneLine(c.Tz, "Too many open files"));
+        }
+    }
+    if (!stoppedFirst.empty())
+        GTEST_SKIP() << stoppedFirst;
+}
+
+// Zone files that are there but give no zone: one that may not be read,
+// and one whose closing rule is malformed, which the C library would apply
+// as universal time.
+TEST(ZoneFile, ThereButUnusableGivesNoSheet)
+{
+    if (const std::string why = NoRunWithoutReadOverride(); !why.empty())
+        GTEST_SKIP() << why;
+
+    const std::string unreadable = ZoneFileOf(1, "<+0545>-5:45");
+    chmod(unreadable.c_str(), 0);
+    const std::string malformed = ZoneFileOf(1, "<X>-5:45");
+    const std::pair<std::string, std::string> cases[] = {
+        {unreadable, ZoneLine(unreadable, "Permission denied")},
+        {malformed, ZoneLine(malformed, Unusable)},
+    };
+    for (const auto &[zone, err] : cases) {
+        SCOPED_TRACE(err);
+        ExpectNoSheet(RunQuillhour({.Tz = zone, .NoReadOverride = true}), err);
+    }
+    std::remove(unreadable.c_str());
+    std::remove(malformed.c_str());
+}
+
+// A read of the zone file that fails on the device, injected by strace
+// into reads of that file alone.
+TEST(ZoneFile, AFailedReadGivesNoSheet)
+{
+    if (const std::string why = NoTracing(); !why.empty())
+        GTEST_SKIP() << why;
+    const std::string zone = ZoneFileOf(1, "<+0545>-5:45");
+    const Outcome run = RunQuillhour({.Tz = zone,
+                                      .Wrapper = {"strace", "-qq", "-o", "/dev/null", "-P", zone,
+                                                  "-e", "inject=read:error=EIO"}});
+    ExpectNoSheet(run, ZoneLine(zone, "Input/output error"));
+    std::remove(zone.c_str());
+}
+
+// A zone file whose closing rule names an abbreviation so long that
+// storing it needs a second large block, after the file's own: under a
+// limit on the address space between the two, the C library reads the
+// file, cannot store the name as it converts, and converts in universal
+// time. The sweep of limits goes from where the program cannot even start
+// to where it has shown the zone's sheet again and again; no run in it may
+// show another zone's sheet. A zone file of the same size whose closing
+// rule is short shows its sheet from a lower limit on: runs below that
+// failed in the reading, runs from there on in the conversion, and some
+// must have.
+TEST(ZoneFile, AClosingRuleThatCannotBeStoredGivesNoSheet)
+{
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit here allows";
+#endif
+    if (const std::string why = NoMemoryLimit(RLIMIT_AS); !why.empty())
+        GTEST_SKIP() << why;
+    const std::string longName(140'000, 'N');
+    const std::string zone = ZoneFileOf(1, "<" + longName + ">-5:45");
+    // As big, but the long bytes are among the abbreviations, unused.
+    const std::string control = ZoneFileOf(1, "<+0545>-5:45", longName.size() - 4);
+    struct Sweep {
+        std::string Twin;
+        std::vector<std::pair<rlim_t, Outcome>> Runs;
+        rlim_t ControlShown = 0;
+    };
+    const Sweep sweep = WithinOneMinute([&] {
+        Sweep s{RunQuillhour({.Tz = "QHT-05:45"}).Out, {}};
+        constexpr rlim_t KiB = 1024;
+        int shown = 0;
+        for (rlim_t limit = 512 * KiB; shown < 16 && limit < 64 * 1024 * KiB; limit += 8 * KiB) {
+            const std::vector<std::pair<int, rlim_t>> limits = {{RLIMIT_AS, limit},
+                                                                {RLIMIT_CORE, 0}};
+            s.Runs.emplace_back(limit, RunQuillhour({.Tz = zone, .SoftLimits = limits}));
+            shown += ExitedWith(s.Runs.back().second.Status, 0);
+            if (s.ControlShown == 0 &&
+                ExitedWith(RunQuillhour({.Tz = control, .SoftLimits = limits}).Status, 0))
+                s.ControlShown = limit;
+        }
+        return s;
+    });
+    const std::string reason = ZoneLine(zone, Unusable);
+    int failedConversions = 0;
+    for (const auto &[limit, run] : sweep.Runs) {
+        SCOPED_TRACE("address space " + std::to_string(limit / 1024) + " KiB");
+        if (ExitedWith(run.Status, 0)) {
+            EXPECT_EQ(run.Out, sweep.Twin);
+            continue;
+        }
+        EXPECT_EQ(run.Out, "");
+        if (ExitedWith(run.Status, 1)) {
+            EXPECT_EQ(run.Err, reason);
+            failedConversions += sweep.ControlShown != 0 && limit >= sweep.ControlShown;
+        }
+    }
+    EXPECT_GT(failedConversions, 0) << "no limit in the sweep let the file be read and the "
+                                       "conversion fail";
+    std::remove(zone.c_str());
+    std::remove(control.c_str());
+}
+
+} // namespace

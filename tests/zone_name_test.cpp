@@ -1,0 +1,127 @@
+// What each form of TZ names, on the real binary beside date(1): a file
+// under TZDIR or the zone folder, with or without a leading ':', or by its
+// path, universal time, POSIX rules, and texts that are none of these;
+// the zone's sheet where the C library applied it, else no sheet and the
+// line that says why.
+// SPDX-License-Identifier: MIT
+#include "expected.h"
+#include "zones.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <string>
+
+namespace {
+
+// Every file that TZ can name, and each outcome, in every form: a name
+// under TZDIR (set, empty, or pointing to a folder without the name), with
+// and without a leading ':', and as an absolute path.
+TEST_F(ZoneFolder, EveryFormOfAFileName)
+{
+    const bool noOverride = NoRunWithoutReadOverride().empty();
+    const std::string system = "/usr/share/zoneinfo";
+    const std::string sheet;
+    const std::string notADirectory = std::strerror(ENOTDIR);
+    const struct {
+        std::string Name;
+        std::string InFolder; // the outcome under the test's folder: "" is a sheet
+        std::string InSystem; // under the system's
+    } names[] = {
+        {"Asia/Kathmandu", sheet, sheet},
+        {"UTC", NoSuchZone, sheet},
+        {"Test/EmptyDst", sheet, NoSuchZone},
+        {"Test/EmptyStd", sheet, NoSuchZone},
+        {"Test/Closing", sheet, NoSuchZone},
+        {"Test/BadRule", Unusable, NoSuchZone},
+        {"notzone.tab", NotAZone, NoSuchZone},
+        {"zone.tab", NoSuchZone, NotAZone},
+        {"empty", NotAZone, NoSuchZone},
+        {"corrupt", Unusable, NoSuchZone},
+        {"truncated", Unusable, NoSuchZone},
+        {"loop", std::strerror(ELOOP), NoSuchZone},
+        {"dangling", NoSuchZone, NoSuchZone},
+        {"Europe/Brelin", NoSuchZone, NoSuchZone},
+        {"Asia", std::strerror(EISDIR), std::strerror(EISDIR)},
+        {"folder", std::strerror(EISDIR), NoSuchZone},
+        {"notzone.tab/x", notADirectory, NoSuchZone},
+        {"zone.tab/x", NoSuchZone, notADirectory},
+        {"unreadable", std::strerror(EACCES), NoSuchZone},
+    };
+    for (const auto &n : names) {
+        if (n.Name == "unreadable" && !noOverride)
+            continue; // its mode cannot keep it from the program here
+        const struct {
+            std::string Tz;
+            std::optional<std::string> TzDir;
+            const std::string &Expected;
+        } forms[] = {
+            {n.Name, Folder, n.InFolder},
+            {":" + n.Name, Folder, n.InFolder},
+            {Folder + "/" + n.Name, std::nullopt, n.InFolder},
+            {":" + Folder + "/" + n.Name, system, n.InFolder},
+            {n.Name, std::nullopt, n.InSystem},
+            {n.Name, "", n.InSystem},
+            {":" + n.Name, "", n.InSystem},
+            {system + "/" + n.Name, Folder, n.InSystem},
+        };
+        for (const auto &f : forms) {
+            SCOPED_TRACE("TZ=" + f.Tz + (f.TzDir ? " TZDIR=" + *f.TzDir : ""));
+            Launch launch{.Tz = f.Tz, .NoReadOverride = noOverride};
+            if (f.TzDir)
+                launch.Env = {"TZDIR=" + *f.TzDir};
+            if (f.Expected.empty())
+                ExpectSheetOfDate(launch);
+            else
+                ExpectNoSheet(RunQuillhour(launch), ZoneLine(f.Tz, f.Expected));
+        }
+    }
+}
+
+// What TZ holds besides file names: universal time itself, POSIX rules
+// (one that needs posixrules or the C library's own rules among them, and
+// one whose name a zone file has, which is that zone), and texts that are
+// no rule. A rule whose daylight-saving name cannot be
+// read is no rule either, though date shows its standard time.
+TEST_F(ZoneFolder, EveryKindOfValue)
+{
+    const struct {
+        std::string Tz;
+        std::optional<std::string> TzDir;
+        std::optional<std::string> Line; // absent: the zone's sheet
+    } cases[] = {
+        {"", std::nullopt, std::nullopt},
+        {"", Folder, std::nullopt}, // no "Universal" there: still universal time
+        {":", std::nullopt, std::nullopt},
+        {"NPT-05:45", std::nullopt, std::nullopt},
+        {":NPT-05:45", Folder, std::nullopt},
+        {"<+0545>-5:45", std::nullopt, std::nullopt},
+        {"QHT5QDT", std::nullopt, std::nullopt},
+        {"QHT5QDT", Folder, std::nullopt}, // no posixrules there: the built-in rules
+        {"QHT-5:45QDT,M3.5.0,M10.5.0/3", std::nullopt, std::nullopt},
+        // a zone file of that name comes first: Kathmandu's time
+        {"QHT5QDT,M3.2.0,M11.1.0", Folder, std::nullopt},
+        {":QHT5QDT,M3.2.0,M11.1.0", Folder, std::nullopt},
+        {"QAB", std::nullopt, ZoneLine("QAB", NoSuchZone)},
+        {"<X>5", std::nullopt, ZoneLine("<X>5", NoSuchZone)},
+        {"QA5", std::nullopt, ZoneLine("QA5", NoSuchZone)},
+        {"QAB5QD,M3.2.0,M11.1.0", std::nullopt,
+         ZoneLine("QAB5QD,M3.2.0,M11.1.0",
+                  "not a POSIX rule: \"QD,M3.2.0,M11.1.0\" after \"QAB5\"")},
+        {"/dev/null", std::nullopt, ZoneLine("/dev/null", NotAZone)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE("TZ=" + c.Tz + (c.TzDir ? " TZDIR=" + *c.TzDir : ""));
+        Launch launch{.Tz = c.Tz};
+        if (c.TzDir)
+            launch.Env = {"TZDIR=" + *c.TzDir};
+        if (c.Line)
+            ExpectNoSheet(RunQuillhour(launch), *c.Line);
+        else
+            ExpectSheetOfDate(launch);
+    }
+}
+
+} // namespace

@@ -1,0 +1,50 @@
+// Zones for the tests: zone files written byte by byte, folders of zones
+// made by zic, the folder that several tests share, and the reasons that
+// the program gives where it looks at a zone's file itself.
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "process.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <string>
+
+// The reasons beside the system's own error texts.
+inline const std::string NoSuchZone = "no such zone, nor a rule that the C library could apply";
+inline const std::string NotAZone = "not a zone file";
+inline const std::string Unusable = "a zone file that the C library could not use";
+
+// A zone file in TZif version 2 of one zone type, +05:45 under the
+// abbreviation "+0545", which the zone changes to the given number of
+// times in the distant past, and whose closing rule, for the times after
+// the last change, is rule. The C library reads the second of its two
+// headers and data blocks; the first, kept short, it skips. Padding puts
+// that many more bytes, which no zone type names, after the abbreviation
+// in the second block. The file is new, in TMPDIR, for the caller to
+// remove.
+std::string ZoneFileOf(int changes, const std::string &rule, std::size_t padding = 0);
+
+// Runs zic on the zones of source (zic's own language), into folder, in
+// the table size that size names ("fat" or "slim").
+Outcome Zic(const std::string &folder, const std::string &source, const char *size);
+
+// A folder of zones of the tests' own, for TZDIR and for absolute paths:
+// Asia/Kathmandu, and a copy of it named QHT5QDT,M3.2.0,M11.1.0, which is
+// a rule too; zones that zic made with an empty daylight-saving or
+// standard-time name (Test/EmptyDst, Test/EmptyStd); zone files with a
+// good closing rule and a bad one (Test/Closing, Test/BadRule); and files
+// that give no zone: unreadable, notzone.tab, empty, corrupt, truncated,
+// a loop of links, a link to nothing, and a folder. A TMPDIR whose path
+// comes within a few names of the longest that Linux opens has no room for
+// the folder's names: the tests skip then, and say why.
+class ZoneFolder : public testing::Test {
+  protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+    void SetUp() override;
+
+    static inline std::string Folder;
+    static inline std::string NoRoom; // why the folder could not be made
+};
