@@ -1,7 +1,7 @@
 // The local clock, read once: the time of day in the zone that TZ names,
-// or the system's. A clock that cannot be read, or a zone that was not
-// applied, never comes back to the caller: the run ends with status 1 and
-// one line on standard error (end.h), before a single row is written.
+// or the system's. A clock that cannot be read, or a zone that cannot be
+// used, never comes back to the caller: the run ends with status 1 and one
+// line on standard error (end.h), before a single row is written.
 // SPDX-License-Identifier: MIT
 #pragma once
 
@@ -15,10 +15,9 @@ struct TimeOfDay {
 };
 
 // The local time of day at when, in the zone that TZ names (or the
-// system's): by the rule, where TZ is a whole POSIX rule with dates, else
-// by the C library. Universal time is right only where it was named, or
-// where the system names no zone.
+// system's), read afresh.
 TimeOfDay LocalTimeAt(std::time_t when);
 
-// Reads the clock once and gives its local time of day.
+// Reads the zone and then the clock, once each, and gives the local time
+// of day.
 TimeOfDay ReadLocalTime();

@@ -217,17 +217,17 @@ bool AnyYearChanges(const RuleReading &rule)
     return false;
 }
 
-// Whether daylight saving is in force at when, from 1970 to 2369. The
-// changes are taken year by year, each year's in order: the last year with
-// a change at or before when decides, by the last such change. A year's
-// changes fall within a week or so of the year, so no year after the one
-// that follows when's can have one, and a cycle back holds every kind of
-// year. Where no year has any, daylight saving lasts all year, as RFC 9636
-// has it.
-bool DaylightAt(const RuleReading &rule, std::int64_t when)
+// The change in force at when, from 1970 to 2369, as an instant of that
+// span. The changes are taken year by year, each year's in order: the last
+// year with a change at or before when decides, by the last such change.
+// A year's changes fall within a week or so of the year, so no year after
+// the one that follows when's can have one, and a cycle back holds every
+// kind of year. Where no year has any, daylight saving lasts all year, as
+// RFC 9636 has it, and no change put it in force.
+Change ChangeInForce(const RuleReading &rule, std::int64_t when)
 {
     if (!AnyYearChanges(rule))
-        return true;
+        return {NoChange, true};
     // A year of 365 days counts no more than one year too many in a cycle.
     std::int64_t year = EpochYear + when / (365 * SecondsPerDay);
     if (DaysBeforeYear(year) * SecondsPerDay > when)
@@ -236,9 +236,9 @@ bool DaylightAt(const RuleReading &rule, std::int64_t when)
     for (std::int64_t y = year + 1; y >= year - 400; --y) {
         for (int i = ChangesIn(rule, y, changes) - 1; i >= 0; --i)
             if (changes[i].At <= when)
-                return changes[i].ToDaylight;
+                return changes[i];
     }
-    return true;
+    return {NoChange, true};
 }
 
 } // namespace
@@ -281,26 +281,29 @@ RuleReading ReadRule(const char *text)
             return rule;
         }
         rule.Dated = true;
+    } else {
+        rule.Changes[0] = {WeekdayOfMonth, 0, 2, 3, DefaultTime};
+        rule.Changes[1] = {WeekdayOfMonth, 0, 1, 11, DefaultTime};
     }
     rule.Stop = *at == '\0' ? nullptr : at;
     return rule;
 }
 
-bool RuleNamesZone(const RuleReading &rule, const char *name, long offset)
+RuleTime RuleTimeAt(const RuleReading &rule, std::int64_t when)
 {
-    for (int i = 0; i < rule.ZoneCount; ++i) {
-        const RuleZone &zone = rule.Zones[i];
-        if (zone.Offset == offset && std::strlen(name) == zone.Length &&
-            std::memcmp(name, zone.Name, zone.Length) == 0)
-            return true;
-    }
-    return false;
-}
-
-long RuleOffsetAt(const RuleReading &rule, std::time_t when)
-{
+    if (rule.ZoneCount < 2)
+        return {rule.Zones[0].Offset, NoChange};
     // The same instant of the cycle that starts in 1970.
     constexpr std::int64_t Cycle = DaysPerCycle * SecondsPerDay;
-    const std::int64_t instant = (static_cast<std::int64_t>(when) % Cycle + Cycle) % Cycle;
-    return rule.Zones[DaylightAt(rule, instant) ? 1 : 0].Offset;
+    const std::int64_t instant = (when % Cycle + Cycle) % Cycle;
+    const Change change = ChangeInForce(rule, instant);
+    RuleTime time{rule.Zones[change.ToDaylight ? 1 : 0].Offset, NoChange};
+    // The change, taken back to when's own cycle; at the ends of the
+    // 64-bit range it may not fit, and none of those times can be shown.
+    std::int64_t cycleStart = 0;
+    if (change.At != NoChange && !__builtin_sub_overflow(when, instant, &cycleStart) &&
+        !__builtin_add_overflow(change.At, cycleStart, &time.Since))
+        return time;
+    time.Since = NoChange;
+    return time;
 }

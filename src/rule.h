@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <ctime>
 
 // A zone that a rule names: its name, as the C library stores it (no
 // angle brackets), and its offset east of universal time in seconds.
@@ -31,14 +30,16 @@ struct RuleChange {
 // What a TZ text gives as a rule. Stop is where it stops being one, or
 // null where the whole text is one. Started: a standard time's name and
 // the start of an offset came first, so that the text was meant as a
-// rule rather than as a zone's name.
+// rule rather than as a zone's name. A rule with daylight saving and no
+// dates takes the United States' since 2007, M3.2.0,M11.1.0 at 02:00, as
+// the IANA tz code has taken them since its release 2026a.
 struct RuleReading {
     const char *Stop;
     bool Started;
-    int ZoneCount;     // 1, or 2 with daylight saving
-    RuleZone Zones[2]; // standard time, then daylight saving
-    bool Dated;        // daylight saving starts and ends on the dates of Changes
-    RuleChange Changes[2];
+    int ZoneCount;         // 1, or 2 with daylight saving
+    RuleZone Zones[2];     // standard time, then daylight saving
+    bool Dated;            // the text gives the dates of its changes
+    RuleChange Changes[2]; // the start and the end of daylight saving
 };
 
 // Reads text, without a leading ':', as
@@ -49,9 +50,6 @@ struct RuleReading {
 // 1 to 5, day 0 to 6); times as offsets but of -167 to 167 hours, as
 // RFC 9636 allows.
 RuleReading ReadRule(const char *text);
-
-// Whether the rule names a zone of this name and offset.
-bool RuleNamesZone(const RuleReading &rule, const char *name, long offset);
 
 // The days from 1 January 1970 to 1 January of year, in the Gregorian
 // calendar, taken back before its start as well.
@@ -66,7 +64,17 @@ constexpr std::int64_t DaysBeforeYear(std::int64_t year)
     return sinceYearOne - 719162; // the days from 1 January of year 1 to 1970's
 }
 
-// The offset east of universal time, in seconds, that a whole rule with
-// dates gives at when: its daylight-saving offset from each start to the
-// next end, its standard offset from each end to the next start.
-long RuleOffsetAt(const RuleReading &rule, std::time_t when);
+// What a whole rule gives at an instant: the offset east of universal
+// time, in seconds, and the instant of the change that put it in force;
+// NoChange where none did, as with no daylight saving, or daylight saving
+// all year.
+constexpr std::int64_t NoChange = INT64_MIN;
+struct RuleTime {
+    long Offset;
+    std::int64_t Since;
+};
+
+// A whole rule at when: its standard offset where it has no daylight
+// saving; else its daylight-saving offset from each start to the next end,
+// its standard offset from each end to the next start.
+RuleTime RuleTimeAt(const RuleReading &rule, std::int64_t when);

@@ -1,20 +1,32 @@
-// Whether the zone that TZ names, or the system's, is the zone that the C
-// library converted in; where it is not, the run ends with status 1 and a
+// The zone that TZ names, read once: a zone file, a POSIX rule or
+// universal time, and the offset it gives at an instant. A zone that cannot
+// be used never comes back to the caller: the run ends with status 1 and a
 // line that says which zone and why.
 // SPDX-License-Identifier: MIT
 #pragma once
 
 #include "rule.h"
+#include "zonefile.h"
 
-#include <ctime>
+#include <cstdint>
 
-// Whether TZ names a zone file, which the C library reads rather than the
-// rule that the text may be as well: one is there, with a zone file's
-// first bytes.
-bool NamesZoneFile(const char *tz);
+enum ZoneKind { UniversalTime, ZoneByRule, ZoneByFile };
+struct Zone {
+    ZoneKind Kind;
+    const char *Tz;   // TZ, or null where it is unset
+    RuleReading Rule; // for ZoneByRule
+    ZoneFile File;    // for ZoneByFile
+};
 
-// Ends the run, unless the C library's conversion to local, by a zone
-// file or else by a rule, is in the zone that tz names (unset: the
-// system's). rule is tz read as a rule.
-void CheckZoneApplied(const char *tz, const RuleReading &rule, const std::tm &local,
-                      bool byZoneFile);
+// Reads TZ, once, and gives its zone:
+// - unset: the file /etc/localtime, or universal time where there is none;
+// - empty, or ':' alone: universal time;
+// - a leading ':' dropped, a text that names a zone file: that file, by
+//   its path, or under TZDIR, or else under /usr/share/zoneinfo;
+// - otherwise, a whole POSIX rule.
+Zone ReadZone();
+
+// The seconds to add to when to give its local time in zone. A zone file
+// whose footer is no rule gives no time after its last transition: the
+// run ends there, as for any zone that cannot be used.
+std::int64_t ZoneOffsetAt(const Zone &zone, std::int64_t when);

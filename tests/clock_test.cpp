@@ -47,10 +47,9 @@ TEST(Clock, TzDecidesTheLocalHourAndMinute)
 
 // Zones with half- and quarter-hour offsets and no daylight saving, each
 // against the same offset spelt out in POSIX form; an empty TZ gives
-// universal time. EST5EDT and PST8PDT must read as the zones that date(1)
-// takes them for, with their daylight-saving rules: a C library that reads
-// them as rule-less POSIX strings gets the hour wrong; and daylight saving
-// all year, which the program applies itself. What gives no sheet is in
+// universal time. EST5EDT and PST8PDT must read as the zone files that
+// date(1) takes them for, with their daylight-saving rules, not as rules
+// without dates; and daylight saving all year. What gives no sheet is in
 // the zone tests.
 TEST(Clock, ReadsTheSystemZoneFiles)
 {
@@ -195,13 +194,11 @@ TEST(LocalTime, FollowsTzAndGoesPast2038)
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.Tz) + " at " + std::to_string(c.When));
         setenv("TZ", c.Tz, 1);
-        tzset();
         const TimeOfDay local = LocalTimeAt(c.When);
         EXPECT_EQ(local.Hour, c.Expected.Hour);
         EXPECT_EQ(local.Minute, c.Expected.Minute);
     }
     unsetenv("TZ");
-    tzset();
 }
 
 // What cannot become a local time gives no sheet: the heading that waits in
@@ -236,9 +233,6 @@ TEST(LocalTime, WhatCannotBeConvertedEndsTheRunWithStatus1)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Tz != nullptr ? c.Tz : "TZ unset");
         const ChildOutcome run = RunInChild([&] {
-            // This process has read zones before: the child reads afresh.
-            setenv("TZ", "QHT0", 1);
-            tzset();
             if (c.Tz != nullptr)
                 setenv("TZ", c.Tz, 1);
             else

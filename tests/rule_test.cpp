@@ -1,10 +1,9 @@
 // Which TZ texts are POSIX rules, on the real binary beside date(1): a
 // whole rule gives the sheet of date's time; a text that begins as a rule
-// and stops being one gives no sheet, and the line says where it stops;
-// a rule whose zone the C library did not apply gives no sheet either.
+// and stops being one gives no sheet, and the line says where it stops.
 // Each element of the grammar at its limits and one past them, and the
 // texts that glibc reads only in part, which is where it differs from
-// version to version.
+// version to version. The zones that a rule names.
 // SPDX-License-Identifier: MIT
 #include "expected.h"
 #include "rule.h"
@@ -33,9 +32,8 @@ std::string StopsAt(const std::string &tz, std::size_t stop)
 
 struct Row {
     std::string Tz;
-    std::string Reason;     // "": the sheet of date's time
-    std::string Why{};      // where date shows a time and the program none
-    bool SlimRules = false; // posixrules' table ends in 2006, and not in 2037
+    std::string Reason; // "": the sheet of date's time
+    std::string Why{};  // where date shows a time and the program none
 };
 
 // The text up to where it stops being a rule, and what follows; the
@@ -83,12 +81,6 @@ const Row Rows[] = {
     Stops("EST5EDT,J", "0,J365", OutOfRange),
     Stops("EST5EDT,J1,J", "366", OutOfRange),
     Stops("EST5EDT,", "366,1", OutOfRange),
-    // A rule without dates takes posixrules' dates. Past the last change
-    // in its table, glibc takes posixrules' own closing rule, names and
-    // all: here a table that ends in 2006, as zic -b slim writes it.
-    {"CET-1CEST", ""},
-    {"CET-1CEST", "the C library applied", "date shows New York's time, which the rule never named",
-     true},
     // Each element at its limits.
     {"QHT24", ""},
     {"QHT-24", ""},
@@ -137,25 +129,24 @@ const Row Rows[] = {
     Stops("QHT5QDT,M3.2.0,", "", Partial),
 };
 
-// Two folders for TZDIR whose posixrules hold New York's rules since
-// 1990: in "fat", in a table up to 2037, as most systems have them; in
-// "slim", in a table up to 2006 and the closing rule after that, so that
-// a rule without dates converts by that closing rule today.
-class PosixrulesFolders : public testing::Test {
+// A folder for TZDIR whose posixrules holds New York's rules since 1990,
+// in a table up to 2037, as most systems have it: date(1) takes the
+// dates of a rule without dates from there, and they are the United
+// States' own, as the program's are, for the rules below, which are all
+// five hours west of Greenwich.
+class PosixrulesFolder : public testing::Test {
   protected:
     static void SetUpTestSuite()
     {
         Folder = TempFolder();
-        for (const char *size : {"fat", "slim"}) {
-            const Outcome zic = Zic(Folder + "/" + size,
-                                    "Rule U 1990 2006 - Apr Sun>=1 2:00 1:00 D\n"
-                                    "Rule U 1990 2006 - Oct lastSun 2:00 0 S\n"
-                                    "Rule U 2007 max - Mar Sun>=8 2:00 1:00 D\n"
-                                    "Rule U 2007 max - Nov Sun>=1 2:00 0 S\n"
-                                    "Zone posixrules -5:00 U E%sT\n",
-                                    size);
-            Made = Made && ExitedWith(zic.Status, 0);
-        }
+        const Outcome zic = Zic(Folder,
+                                "Rule U 1990 2006 - Apr Sun>=1 2:00 1:00 D\n"
+                                "Rule U 1990 2006 - Oct lastSun 2:00 0 S\n"
+                                "Rule U 2007 max - Mar Sun>=8 2:00 1:00 D\n"
+                                "Rule U 2007 max - Nov Sun>=1 2:00 0 S\n"
+                                "Zone posixrules -5:00 U E%sT\n",
+                                "fat");
+        Made = ExitedWith(zic.Status, 0);
     }
 
     static void TearDownTestSuite()
@@ -164,44 +155,29 @@ class PosixrulesFolders : public testing::Test {
     }
 
     static inline std::string Folder;
-    static inline bool Made = true;
+    static inline bool Made = false;
 };
 
-TEST_F(PosixrulesFolders, RulesAgreeWithDateOrSayWhereTheyStop)
+TEST_F(PosixrulesFolder, RulesAgreeWithDateOrSayWhereTheyStop)
 {
-    ASSERT_TRUE(Made) << "zic could not make the folders";
+    ASSERT_TRUE(Made) << "zic could not make the folder";
     for (const Row &row : Rows) {
-        SCOPED_TRACE("TZ=" + row.Tz + (row.SlimRules ? " with the slim posixrules" : ""));
-        Launch launch{.Tz = row.Tz};
-        launch.Env = {"TZDIR=" + Folder + (row.SlimRules ? "/slim" : "/fat")};
-        const auto [run, date] = RunBesideDate(launch);
+        SCOPED_TRACE("TZ=" + row.Tz);
+        const auto [run, date] = RunBesideDate({.Tz = row.Tz, .Env = {"TZDIR=" + Folder}});
         ASSERT_TRUE(ExitedWith(date.Status, 0)) << date.Err;
         if (row.Reason.empty()) {
             ExpectSheetOf(run, date.Out, "date");
             continue;
         }
         SCOPED_TRACE("date shows " + date.Out + " (" + row.Why + ")");
-        if (!row.SlimRules) {
-            ExpectNoSheet(run, ZoneLine(row.Tz, row.Reason));
-            continue;
-        }
-        // posixrules' own closing rule, in standard or in daylight-saving
-        // time as the season is
-        const auto applied = [&](const std::string &zone, const std::string &offset) {
-            return ZoneLine(row.Tz, "the C library applied \"" + zone + "\" at UTC" + offset +
-                                        ", which is none of the rule's zones");
-        };
-        EXPECT_TRUE(ExitedWith(run.Status, 1)) << run.Status << run.Out;
-        EXPECT_EQ(run.Out, "");
-        EXPECT_TRUE(run.Err == applied("EST", "-05:00") || run.Err == applied("EDT", "-04:00"))
-            << run.Err;
+        ExpectNoSheet(run, ZoneLine(row.Tz, row.Reason));
     }
 }
 
-// The zones that a whole rule names, as the C library stores them: names
-// without their angle brackets, offsets east of Greenwich, daylight
-// saving an hour ahead of standard time where the rule gives no offset.
-TEST(RuleZones, AsTheCLibraryStoresThem)
+// The zones that a whole rule names: names without their angle brackets,
+// offsets east of Greenwich, daylight saving an hour ahead of standard
+// time where the rule gives no offset.
+TEST(RuleZones, AsTheRuleNamesThem)
 {
     const struct {
         const char *Text;
@@ -223,32 +199,11 @@ TEST(RuleZones, AsTheCLibraryStoresThem)
         ASSERT_EQ(rule.ZoneCount, c.Daylight.empty() ? 1 : 2);
         EXPECT_EQ(std::string(rule.Zones[0].Name, rule.Zones[0].Length), c.Standard);
         EXPECT_EQ(rule.Zones[0].Offset, c.StandardOffset);
-        EXPECT_TRUE(RuleNamesZone(rule, c.Standard.c_str(), c.StandardOffset));
-        EXPECT_FALSE(RuleNamesZone(rule, c.Standard.c_str(), c.StandardOffset + 3600));
         if (c.Daylight.empty())
             continue;
         EXPECT_EQ(std::string(rule.Zones[1].Name, rule.Zones[1].Length), c.Daylight);
         EXPECT_EQ(rule.Zones[1].Offset, c.DaylightOffset);
-        EXPECT_TRUE(RuleNamesZone(rule, c.Daylight.c_str(), c.DaylightOffset));
     }
-}
-
-// A conversion by a rule leaves tzname as tzset left it: the mark that
-// tells a rule from a zone file is put back.
-TEST(RuleZones, TznameIsPutBackAfterTheConversion)
-{
-    for (const char *tz : {"NPT-05:45", "QHT5QDT,M3.2.0,M11.1.0"}) {
-        SCOPED_TRACE(tz);
-        setenv("TZ", tz, 1);
-        tzset();
-        const std::string standard = tzname[0];
-        const std::string daylight = tzname[1];
-        LocalTimeAt(std::time(nullptr));
-        EXPECT_EQ(tzname[0], standard);
-        EXPECT_EQ(tzname[1], daylight);
-    }
-    unsetenv("TZ");
-    tzset();
 }
 
 } // namespace

@@ -1,7 +1,8 @@
-// The time that a POSIX rule with dates gives, as the program applies it:
-// worked out by hand for the cases that glibc and date(1) get wrong, at
-// every instant of two years for daylight saving all year, and against
-// the calendar taken the long way for rules made at random.
+// The time that a POSIX rule gives, as the program applies it: worked out
+// by hand for the cases that glibc and date(1) get wrong, rules without
+// dates among them, at every instant of two years for daylight saving all
+// year, and against the calendar taken the long way for rules made at
+// random.
 // SPDX-License-Identifier: MIT
 #include "clock.h"
 #include "expected.h"
@@ -18,9 +19,10 @@
 
 namespace {
 
-// The local time that a rule with dates gives, worked out by hand from the
-// rule, one line of reasoning a row; date(1) and glibc get every row here
-// of a change that crosses into another year wrong.
+// The local time that a rule gives, worked out by hand from the rule, one
+// line of reasoning a row; date(1) and glibc get every row here of a
+// change that crosses into another year wrong, and the rules without dates
+// east of New York, which glibc shifts by New York's offset.
 TEST(RuleTime, GivesTheTimeWorkedOutByHand)
 {
     const struct {
@@ -91,6 +93,27 @@ TEST(RuleTime, GivesTheTimeWorkedOutByHand)
         {"EST5EDT,0/0,J365/25", "29999-01-01 00:30:00", "20:30", "all year EDT, far ahead"},
         {"AEST-10AEDT,M10.1.0,M4.1.0/3", "1901-01-01 00:00:00", "11:00",
          "a southern summer before 1970, and before a 32-bit clock's first second"},
+        {"CET-1CEST", "2026-03-08 00:59:30", "01:59",
+         "no dates: the United States' start, 02:00 CET on Sunday 8 March, is 01:00 UTC"},
+        {"CET-1CEST", "2026-03-08 01:30:00", "03:30",
+         "CEST from then; glibc waits until 13:00 UTC, New York's 02:00 EST"},
+        {"CET-1CEST", "2026-03-08 12:30:00", "14:30", "CEST, where glibc shows 13:30 CET"},
+        {"CET-1CEST", "2026-10-31 23:59:30", "01:59",
+         "the end, 02:00 CEST on Sunday 1 November, is 00:00 UTC"},
+        {"CET-1CEST", "2026-11-01 00:00:30", "01:00", "CET from then"},
+        {"CET-1CEST", "2040-07-01 12:00:00", "14:00",
+         "a summer past 2037, where glibc takes New York's names and offsets"},
+        {"QHT5QDT", "2026-03-08 06:59:30", "01:59",
+         "west of Greenwich too: the start, 02:00 QHT, is 07:00 UTC"},
+        {"QHT5QDT", "2026-03-08 07:00:30", "03:00", "QDT from then"},
+        {"QHT5QDT", "2026-11-01 05:59:30", "01:59", "the end, 02:00 QDT, is 06:00 UTC"},
+        {"QHT5QDT", "2026-11-01 06:00:30", "01:00", "QHT from then"},
+        {"<-03>3<-02>", "2026-03-08 04:59:30", "01:59",
+         "the start, 02:00 -03, is 05:00 UTC; a daylight-saving offset an hour ahead"},
+        {"<-03>3<-02>", "2026-03-08 05:00:30", "03:00", "-02 from then"},
+        {"NZST-12NZDT", "2026-07-01 00:00:00", "13:00",
+         "the United States' dates south of the equator too: daylight saving in July"},
+        {"NZST-12NZDT", "2026-01-15 00:00:00", "12:00", "and standard time in January"},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(std::string("TZ=") + row.Tz + " at " + row.Utc + " UTC: " + row.Why);
@@ -119,7 +142,9 @@ TEST(RuleTime, AllYearIsDaylightSavingAtEveryInstant)
 
 // Rules made at random, at instants near the turn of a year and anywhere
 // in one, from before 1900 to far ahead: the offset is the one that the
-// calendar of <chrono>, taken the long way, gives. The seed is printed on
+// calendar of <chrono>, taken the long way, gives, by the United States'
+// dates where the rule has none; and the change that put it in force came
+// at or before the instant, and gives the same. The seed is printed on
 // failure; QUILLHOUR_SEED sets it.
 TEST(RuleTime, AgreesWithTheCalendarForRulesMadeAtRandom)
 {
@@ -134,16 +159,26 @@ TEST(RuleTime, AgreesWithTheCalendarForRulesMadeAtRandom)
         const std::string text = RuleFrom(random);
         const RuleReading rule = ReadRule(text.c_str());
         ASSERT_EQ(rule.Stop, nullptr) << text;
-        if (!rule.Dated)
+        if (rule.ZoneCount < 2)
             continue;
         ++rules;
+        const std::string dated = rule.Dated ? text : text + ",M3.2.0,M11.1.0";
+        const RuleReading oracle = ReadRule(dated.c_str());
         const long long year = pick(0, 3) == 0 ? pick(-30000, 30000) : pick(1890, 2500);
         const std::time_t newYear = Utc((std::to_string(year) + "-01-01 00:00:00").c_str());
         const long long day = 86400;
         for (const std::time_t when : {newYear + pick(-12 * day, 12 * day),
                                        newYear + pick(0, 365 * day), newYear + pick(-60, 60)}) {
-            ASSERT_EQ(RuleOffsetAt(rule, when), OffsetByCalendar(rule, when))
+            const RuleTime time = RuleTimeAt(rule, when);
+            ASSERT_EQ(time.Offset, OffsetByCalendar(oracle, when))
                 << "TZ=" << text << " at " << when;
+            if (time.Since == NoChange)
+                continue;
+            ASSERT_LE(time.Since, when) << "TZ=" << text << " at " << when;
+            ASSERT_EQ(RuleTimeAt(rule, time.Since).Offset, time.Offset)
+                << "TZ=" << text << " at " << time.Since;
+            ASSERT_EQ(RuleTimeAt(rule, time.Since).Since, time.Since)
+                << "TZ=" << text << " at " << time.Since;
         }
     }
 }

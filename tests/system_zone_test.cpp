@@ -82,8 +82,9 @@ TEST_F(ZoneFolder, TheSystemZone)
         {Folder + "/folder", std::nullopt, std::strerror(EISDIR)},
         {Folder + "/notzone.tab", std::nullopt, NotAZone},
         {Folder + "/empty", std::nullopt, NotAZone},
-        {Folder + "/corrupt", std::nullopt, Unusable},
-        {Folder + "/Test/BadRule", std::nullopt, Unusable},
+        {Folder + "/corrupt", std::nullopt, DamagedZone("more transitions than 2000")},
+        {Folder + "/Test/BadRule", std::nullopt,
+         DamagedZone("a footer that is no POSIX rule \"<X>-5:45\"")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE("/etc/localtime -> " + (c.Target.empty() ? "none" : c.Target));

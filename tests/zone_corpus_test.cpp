@@ -1,6 +1,6 @@
 // A corpus on the real binary: a sample of the zone folder's names, rules
 // made at random and spoilt ones, each against date(1), or, for a rule
-// with dates, against the time the calendar gives the long way.
+// with daylight saving, against the time the calendar gives the long way.
 // SPDX-License-Identifier: MIT
 #include "expected.h"
 #include "rules.h"
@@ -52,8 +52,10 @@ std::string SpoiltFrom(std::mt19937 &random)
 // date. Where date shows another time than universal time, the sheet must
 // show date's time. Elsewhere the rule decides: a zone file, a rule, or an
 // empty TZ gives universal time; anything else no sheet and the line. A
-// rule with dates, which date gets wrong where a change crosses into
-// another year, shows the time that the calendar gives the long way. The
+// rule with daylight saving, which date gets wrong where a change crosses
+// into another year, or east of New York where it has no dates, shows the
+// time that the calendar gives the long way, by the United States' dates
+// where it has none. The
 // seed is printed on failure; QUILLHOUR_SEED sets it, to replay a run.
 TEST(ZoneCorpus, AgreesWithDate)
 {
@@ -108,16 +110,19 @@ TEST(ZoneCorpus, AgreesWithDate)
             Outcome Run;
             Outcome Date;
             std::string Universal; // "HH:MM\n" in the minute that both saw
-            std::string ByRule;    // the same for a rule with dates
+            std::string ByRule;    // the same for a rule with daylight saving
         };
         const RuleReading rule = ReadRule(c.Tz.c_str());
+        // A rule without dates takes the United States'.
+        const std::string dated = rule.Dated ? c.Tz : c.Tz + ",M3.2.0,M11.1.0";
+        const RuleReading oracle = ReadRule(dated.c_str());
         const Runs runs = WithinOneMinute([&] {
             Launch date{.Tz = c.Tz, .Args = {"+%H:%M"}, .Program = "date"};
             Runs r{RunQuillhour({.Tz = c.Tz}), RunQuillhour(date), "", ""};
             const std::time_t now = std::time(nullptr);
             r.Universal = HourMinute(now, 0);
-            if (rule.Stop == nullptr && rule.Dated)
-                r.ByRule = HourMinute(now, OffsetByCalendar(rule, now));
+            if (rule.Stop == nullptr && rule.ZoneCount == 2)
+                r.ByRule = HourMinute(now, OffsetByCalendar(oracle, now));
             return r;
         });
         const Outcome &run = runs.Run;

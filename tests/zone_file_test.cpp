@@ -1,7 +1,7 @@
-// A zone file that the C library reads, or cannot: on the real binary,
-// one that is there but cannot be read or used, a read that fails, and
-// the limits on descriptors and memory, under which a zone read is still
-// a zone read and a zone that could not be read gives no sheet.
+// A zone file that the program reads, or cannot: on the real binary, one
+// that is there but cannot be read or used, a read that fails, and the
+// limits on descriptors and memory, under which a zone read is still a
+// zone read and a zone that could not be read gives no sheet.
 // SPDX-License-Identifier: MIT
 #include "expected.h"
 #include "zones.h"
@@ -42,18 +42,13 @@ void ExpectTheSameSheetsWith(
 
 // glibc's allocator, told to ask for huge pages first, is refused them on
 // a machine that has none, takes ordinary pages instead and succeeds, but
-// leaves ENOMEM in errno. It asks so for blocks of 2 MiB and more: the
-// zone file here is that big, and a dynamically linked program asks so
-// for the zones of the system too.
+// leaves ENOMEM in errno: the program allocates nothing of its own, and a
+// dynamically linked one reads its zone all the same.
 TEST(ZoneFile, ReadDespiteTheAllocatorsErrno)
 {
-    const std::string big = ZoneFileOf(300'000, "<+0545>-5:45");
-    ExpectTheSameSheetsWith({.Env = {"GLIBC_TUNABLES=glibc.malloc.hugetlb=2"}},
-                            {{big, "QHT-05:45"},
-                             {Kathmandu, "NPT-05:45"},
-                             {"UTC", "UTC0"},
-                             {std::nullopt, std::nullopt}});
-    std::remove(big.c_str());
+    ExpectTheSameSheetsWith(
+        {.Env = {"GLIBC_TUNABLES=glibc.malloc.hugetlb=2"}},
+        {{Kathmandu, "NPT-05:45"}, {"UTC", "UTC0"}, {std::nullopt, std::nullopt}});
 }
 
 // With no room for data, the allocator of a dynamically linked program
@@ -73,9 +68,9 @@ TEST(ZoneFile, ReadUnderASoftDataLimit)
         {{Kathmandu, "NPT-05:45"}, {"UTC", "UTC0"}, {std::nullopt, std::nullopt}});
 }
 
-// With every descriptor that the limit allows already open, the C library
-// cannot open a zone file and falls back to universal time: there is no
-// sheet then, for the system's zone and for UTC's own file too. A TZ that
+// With every descriptor that the limit allows already open, no zone file
+// can be opened: there is no sheet then, for the system's zone and for
+// UTC's own file too. A TZ that
 // spells out a POSIX rule is applied all the same, once no file of its
 // name can be opened. A dynamically linked binary cannot even load its
 // libraries without a free descriptor, so there it is the loader that
@@ -133,8 +128,8 @@ TEST(ZoneFile, WithNoDescriptorLeftThereIsNoSheet)
 }
 
 // Zone files that are there but give no zone: one that may not be read,
-// and one whose closing rule is malformed, which the C library would apply
-// as universal time.
+// and one whose footer is no rule, which the C library would apply as
+// universal time.
 TEST(ZoneFile, ThereButUnusableGivesNoSheet)
 {
     if (const std::string why = NoRunWithoutReadOverride(); !why.empty())
@@ -145,7 +140,8 @@ TEST(ZoneFile, ThereButUnusableGivesNoSheet)
     const std::string malformed = ZoneFileOf(1, "<X>-5:45");
     const std::pair<std::string, std::string> cases[] = {
         {unreadable, ZoneLine(unreadable, "Permission denied")},
-        {malformed, ZoneLine(malformed, Unusable)},
+        {malformed,
+         ZoneLine(malformed, DamagedZone("a footer that is no POSIX rule \"<X>-5:45\""))},
     };
     for (const auto &[zone, err] : cases) {
         SCOPED_TRACE(err);
@@ -167,67 +163,6 @@ TEST(ZoneFile, AFailedReadGivesNoSheet)
                                                   "-e", "inject=read:error=EIO"}});
     ExpectNoSheet(run, ZoneLine(zone, "Input/output error"));
     std::remove(zone.c_str());
-}
-
-// A zone file whose closing rule names an abbreviation so long that
-// storing it needs a second large block, after the file's own: under a
-// limit on the address space between the two, the C library reads the
-// file, cannot store the name as it converts, and converts in universal
-// time. The sweep of limits goes from where the program cannot even start
-// to where it has shown the zone's sheet again and again; no run in it may
-// show another zone's sheet. A zone file of the same size whose closing
-// rule is short shows its sheet from a lower limit on: runs below that
-// failed in the reading, runs from there on in the conversion, and some
-// must have.
-TEST(ZoneFile, AClosingRuleThatCannotBeStoredGivesNoSheet)
-{
-#ifdef __SANITIZE_ADDRESS__
-    GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit here allows";
-#endif
-    if (const std::string why = NoMemoryLimit(RLIMIT_AS); !why.empty())
-        GTEST_SKIP() << why;
-    const std::string longName(140'000, 'N');
-    const std::string zone = ZoneFileOf(1, "<" + longName + ">-5:45");
-    // As big, but the long bytes are among the abbreviations, unused.
-    const std::string control = ZoneFileOf(1, "<+0545>-5:45", longName.size() - 4);
-    struct Sweep {
-        std::string Twin;
-        std::vector<std::pair<rlim_t, Outcome>> Runs;
-        rlim_t ControlShown = 0;
-    };
-    const Sweep sweep = WithinOneMinute([&] {
-        Sweep s{RunQuillhour({.Tz = "QHT-05:45"}).Out, {}};
-        constexpr rlim_t KiB = 1024;
-        int shown = 0;
-        for (rlim_t limit = 512 * KiB; shown < 16 && limit < 64 * 1024 * KiB; limit += 8 * KiB) {
-            const std::vector<std::pair<int, rlim_t>> limits = {{RLIMIT_AS, limit},
-                                                                {RLIMIT_CORE, 0}};
-            s.Runs.emplace_back(limit, RunQuillhour({.Tz = zone, .SoftLimits = limits}));
-            shown += ExitedWith(s.Runs.back().second.Status, 0);
-            if (s.ControlShown == 0 &&
-                ExitedWith(RunQuillhour({.Tz = control, .SoftLimits = limits}).Status, 0))
-                s.ControlShown = limit;
-        }
-        return s;
-    });
-    const std::string reason = ZoneLine(zone, Unusable);
-    int failedConversions = 0;
-    for (const auto &[limit, run] : sweep.Runs) {
-        SCOPED_TRACE("address space " + std::to_string(limit / 1024) + " KiB");
-        if (ExitedWith(run.Status, 0)) {
-            EXPECT_EQ(run.Out, sweep.Twin);
-            continue;
-        }
-        EXPECT_EQ(run.Out, "");
-        if (ExitedWith(run.Status, 1)) {
-            EXPECT_EQ(run.Err, reason);
-            failedConversions += sweep.ControlShown != 0 && limit >= sweep.ControlShown;
-        }
-    }
-    EXPECT_GT(failedConversions, 0) << "no limit in the sweep let the file be read and the "
-                                       "conversion fail";
-    std::remove(zone.c_str());
-    std::remove(control.c_str());
 }
 
 } // namespace

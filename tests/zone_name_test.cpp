@@ -1,8 +1,8 @@
 // What each form of TZ names, on the real binary beside date(1): a file
 // under TZDIR or the zone folder, with or without a leading ':', or by its
 // path, universal time, POSIX rules, and texts that are none of these;
-// the zone's sheet where the C library applied it, else no sheet and the
-// line that says why.
+// the zone's sheet where it could be used, else no sheet and the line that
+// says why.
 // SPDX-License-Identifier: MIT
 #include "expected.h"
 #include "zones.h"
@@ -25,6 +25,7 @@ TEST_F(ZoneFolder, EveryFormOfAFileName)
     const std::string system = "/usr/share/zoneinfo";
     const std::string sheet;
     const std::string notADirectory = std::strerror(ENOTDIR);
+    const std::string BadFooter = DamagedZone("a footer that is no POSIX rule \"<X>-5:45\"");
     const struct {
         std::string Name;
         std::string InFolder; // the outcome under the test's folder: "" is a sheet
@@ -35,12 +36,12 @@ TEST_F(ZoneFolder, EveryFormOfAFileName)
         {"Test/EmptyDst", sheet, NoSuchZone},
         {"Test/EmptyStd", sheet, NoSuchZone},
         {"Test/Closing", sheet, NoSuchZone},
-        {"Test/BadRule", Unusable, NoSuchZone},
+        {"Test/BadRule", BadFooter, NoSuchZone},
         {"notzone.tab", NotAZone, NoSuchZone},
         {"zone.tab", NoSuchZone, NotAZone},
         {"empty", NotAZone, NoSuchZone},
-        {"corrupt", Unusable, NoSuchZone},
-        {"truncated", Unusable, NoSuchZone},
+        {"corrupt", DamagedZone("more transitions than 2000"), NoSuchZone},
+        {"truncated", DamagedZone("cut short in its version-1 data"), NoSuchZone},
         {"loop", std::strerror(ELOOP), NoSuchZone},
         {"dangling", NoSuchZone, NoSuchZone},
         {"Europe/Brelin", NoSuchZone, NoSuchZone},
@@ -81,10 +82,10 @@ TEST_F(ZoneFolder, EveryFormOfAFileName)
 }
 
 // What TZ holds besides file names: universal time itself, POSIX rules
-// (one that needs posixrules or the C library's own rules among them, and
-// one whose name a zone file has, which is that zone), and texts that are
-// no rule. A rule whose daylight-saving name cannot be
-// read is no rule either, though date shows its standard time.
+// (one without dates, which takes New York's, as date takes them from
+// posixrules here, and one whose name a zone file has, which is that
+// zone), and texts that are no rule. A rule whose daylight-saving name
+// cannot be read is no rule either, though date shows its standard time.
 TEST_F(ZoneFolder, EveryKindOfValue)
 {
     const struct {
@@ -99,7 +100,7 @@ TEST_F(ZoneFolder, EveryKindOfValue)
         {":NPT-05:45", Folder, std::nullopt},
         {"<+0545>-5:45", std::nullopt, std::nullopt},
         {"QHT5QDT", std::nullopt, std::nullopt},
-        {"QHT5QDT", Folder, std::nullopt}, // no posixrules there: the built-in rules
+        {"QHT5QDT", Folder, std::nullopt}, // no posixrules there: glibc's own dates
         {"QHT-5:45QDT,M3.5.0,M10.5.0/3", std::nullopt, std::nullopt},
         // a zone file of that name comes first: Kathmandu's time
         {"QHT5QDT,M3.2.0,M11.1.0", Folder, std::nullopt},

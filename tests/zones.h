@@ -10,11 +10,18 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
+#include <vector>
 
 // The reasons beside the system's own error texts.
-inline const std::string NoSuchZone = "no such zone, nor a rule that the C library could apply";
+inline const std::string NoSuchZone = "no such zone, nor a POSIX rule";
 inline const std::string NotAZone = "not a zone file";
-inline const std::string Unusable = "a zone file that the C library could not use";
+
+// The reason for a zone file that is damaged so.
+inline std::string DamagedZone(const std::string &damage)
+{
+    return "a damaged zone file: " + damage;
+}
 
 // A zone file in TZif version 2 of one zone type, +05:45 under the
 // abbreviation "+0545", which the zone changes to the given number of
@@ -25,6 +32,30 @@ inline const std::string Unusable = "a zone file that the C library could not us
 // in the second block. The file is new, in TMPDIR, for the caller to
 // remove.
 std::string ZoneFileOf(int changes, const std::string &rule, std::size_t padding = 0);
+
+// The parts of a zone file in TZif, to be written byte by byte as they
+// stand, right or wrong: each data block is written from the same parts,
+// with 32-bit times in the first; Footer is the bytes after the last block.
+struct TzifParts {
+    char Version = '2'; // '\0' for version 1, which has one block alone
+    std::vector<long long> Times{};
+    std::vector<int> TimeTypes{};
+    struct Type {
+        long long Offset;
+        int Daylight;
+        int Abbreviation;
+    };
+    std::vector<Type> Types{{0, 0, 0}};
+    std::string Abbreviations = std::string("UTC", 4);
+    std::vector<std::pair<long long, long long>> Leaps{}; // instant, correction
+    std::string Footer = "\nUTC0\n";
+};
+
+// The bytes of a zone file of these parts.
+std::string TzifBytes(const TzifParts &parts);
+
+// A new file in TMPDIR with these bytes, for the caller to remove.
+std::string TempFileOf(const std::string &bytes);
 
 // Runs zic on the zones of source (zic's own language), into folder, in
 // the table size that size names ("fat" or "slim").

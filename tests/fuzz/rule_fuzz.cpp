@@ -1,14 +1,13 @@
-// A libFuzzer target for the rule reader and the evaluation of a rule with
-// dates: the first eight bytes of an input are an instant, any at all, and
-// the rest is a TZ text. The reader must stop within the text, and a whole
-// rule with dates must give one of its own two offsets; AddressSanitizer
-// and UndefinedBehaviorSanitizer watch the rest.
+// A libFuzzer target for the rule reader and the evaluation of a rule: the
+// first eight bytes of an input are an instant, any at all, and the rest is
+// a TZ text. The reader must stop within the text, and a whole rule must
+// give one of its own offsets; AddressSanitizer and
+// UndefinedBehaviorSanitizer watch the rest.
 // SPDX-License-Identifier: MIT
 #include "rule.h"
 
 #include <cstdint>
 #include <cstring>
-#include <ctime>
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -23,9 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const RuleReading rule = ReadRule(start);
     if (rule.Stop != nullptr && (rule.Stop < start || rule.Stop > start + std::strlen(start)))
         __builtin_trap();
-    if (rule.Stop == nullptr && rule.Dated) {
-        const long offset = RuleOffsetAt(rule, static_cast<std::time_t>(when));
-        if (offset != rule.Zones[0].Offset && offset != rule.Zones[1].Offset)
+    if (rule.Stop == nullptr) {
+        const long offset = RuleTimeAt(rule, when).Offset;
+        if (offset != rule.Zones[0].Offset && offset != rule.Zones[rule.ZoneCount - 1].Offset)
             __builtin_trap();
     }
     return 0;

@@ -1,0 +1,322 @@
+// Reading a zone file: TZif versions 1 to 4, as RFC 9636 defines them and
+// the IANA tz code (localtime.c) reads them, through one cursor that cannot
+// run past the bytes that are there. Every count is checked against the
+// format's limits and the file's size before it is used, and every index,
+// flag and leap second before the file is taken.
+// SPDX-License-Identifier: MIT
+#include "zonefile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// The tz code's limits, which its reader refuses to go past.
+constexpr std::uint32_t MostTimes = 2000;
+constexpr std::uint32_t MostTypes = 256;
+constexpr std::uint32_t MostChars = 256;
+constexpr std::uint32_t MostLeaps = 50;
+constexpr std::size_t HeaderBytes = 44;
+constexpr std::size_t TypeBytes = 6;
+
+// Both data blocks at their largest come to under 34 KB; the rest is room
+// for the footer. A file that fills it is no zone file of any use.
+unsigned char Buffer[64 * 1024];
+
+// The bytes not yet read.
+struct Cursor {
+    unsigned char *At;
+    unsigned char *End;
+};
+
+// The next size bytes, moved past; null, with nothing moved, where fewer
+// are left.
+unsigned char *Take(Cursor &cursor, std::size_t size)
+{
+    if (static_cast<std::size_t>(cursor.End - cursor.At) < size)
+        return nullptr;
+    unsigned char *const taken = cursor.At;
+    cursor.At += size;
+    return taken;
+}
+
+std::uint32_t Unsigned32(const unsigned char *at)
+{
+    return std::uint32_t{at[0]} << 24 | std::uint32_t{at[1]} << 16 | std::uint32_t{at[2]} << 8 |
+           at[3];
+}
+
+std::int64_t Signed(const unsigned char *at, int bytes)
+{
+    if (bytes == 4)
+        return static_cast<std::int32_t>(Unsigned32(at));
+    return static_cast<std::int64_t>(std::uint64_t{Unsigned32(at)} << 32 | Unsigned32(at + 4));
+}
+
+// The counts of a header, in the order the file gives them.
+struct Counts {
+    std::uint32_t UtIndicators;
+    std::uint32_t StdIndicators;
+    std::uint32_t Leaps;
+    std::uint32_t Times;
+    std::uint32_t Types;
+    std::uint32_t Chars;
+};
+
+ZoneFileRead Damaged(const char *damage)
+{
+    return {DamagedZoneFile, 0, damage, nullptr, 0, {}};
+}
+
+// The counts at header, or the limit of the format that one goes past.
+const char *ReadCounts(const unsigned char *header, Counts &counts)
+{
+    counts = {Unsigned32(header + 20), Unsigned32(header + 24), Unsigned32(header + 28),
+              Unsigned32(header + 32), Unsigned32(header + 36), Unsigned32(header + 40)};
+    if (counts.Times > MostTimes)
+        return "more transitions than 2000";
+    if (counts.Types > MostTypes)
+        return "more local time types than 256";
+    if (counts.Chars > MostChars)
+        return "more bytes of abbreviations than 256";
+    if (counts.Leaps > MostLeaps)
+        return "more leap seconds than 50";
+    if (counts.UtIndicators > MostTypes || counts.StdIndicators > MostTypes)
+        return "more indicators than 256";
+    return nullptr;
+}
+
+// The size of a data block; no count is above a few thousand.
+std::size_t BlockBytes(const Counts &counts, int timeBytes)
+{
+    const std::size_t size = static_cast<std::size_t>(timeBytes);
+    return counts.Times * (size + 1) + counts.Types * TypeBytes + counts.Chars +
+           counts.Leaps * (size + 4) + counts.StdIndicators + counts.UtIndicators;
+}
+
+// Leap seconds from 1970 on, in order, each correction one second from
+// the one before it, or the same (an expiry, in version 4); the first may
+// be any. Null where they are so, else what is wrong.
+const char *CheckLeaps(const ZoneFile &file)
+{
+    const std::size_t size = static_cast<std::size_t>(file.TimeBytes);
+    std::int64_t previousAt = -1;
+    std::int64_t previousCorrection = 0;
+    for (std::uint32_t i = 0; i < file.LeapCount; ++i) {
+        const unsigned char *leap = file.Leaps + i * (size + 4);
+        const std::int64_t at = Signed(leap, file.TimeBytes);
+        const std::int64_t correction = Signed(leap + size, 4);
+        if (at <= previousAt)
+            return "leap seconds out of order, or before 1970";
+        if (i > 0 && (correction > previousCorrection + 1 || correction < previousCorrection - 1))
+            return "a leap-second correction that steps by more than one second";
+        previousAt = at;
+        previousCorrection = correction;
+    }
+    return nullptr;
+}
+
+// Checks the data block at cursor, whose counts are checked against the
+// limits already, and lays it out in file. Null where it is good, else
+// what is wrong.
+const char *ReadBlock(Cursor &cursor, const Counts &counts, int timeBytes, ZoneFile &file)
+{
+    const std::size_t size = static_cast<std::size_t>(timeBytes);
+    if (static_cast<std::size_t>(cursor.End - cursor.At) < BlockBytes(counts, timeBytes))
+        return "cut short in its data";
+    if ((counts.StdIndicators != 0 && counts.StdIndicators != counts.Types) ||
+        (counts.UtIndicators != 0 && counts.UtIndicators != counts.Types))
+        return "a count of indicators that is neither 0 nor that of the local time types";
+    if (counts.Types == 0)
+        return "no local time types";
+    file.TimeBytes = timeBytes;
+    file.TimeCount = counts.Times;
+    file.Times = Take(cursor, counts.Times * size);
+    file.TimeTypes = Take(cursor, counts.Times);
+    file.TypeCount = counts.Types;
+    file.Types = Take(cursor, counts.Types * TypeBytes);
+    Take(cursor, counts.Chars);
+    file.LeapCount = counts.Leaps;
+    file.Leaps = Take(cursor, counts.Leaps * (size + 4));
+    const unsigned char *const indicators =
+        Take(cursor, counts.StdIndicators + counts.UtIndicators);
+
+    // Equal instants are allowed: the later transition stands.
+    for (std::uint32_t i = 1; i < counts.Times; ++i)
+        if (Signed(file.Times + i * size, timeBytes) <
+            Signed(file.Times + (i - 1) * size, timeBytes))
+            return "transitions out of order";
+    for (std::uint32_t i = 0; i < counts.Times; ++i)
+        if (file.TimeTypes[i] >= counts.Types)
+            return "a transition to a local time type that is not there";
+    for (std::uint32_t i = 0; i < counts.Types; ++i) {
+        const unsigned char *type = file.Types + i * TypeBytes;
+        if (Unsigned32(type) == 0x80000000U)
+            return "a local time type at an offset of -2^31 seconds";
+        if (type[4] > 1)
+            return "a daylight-saving flag other than 0 or 1";
+        if (type[5] >= counts.Chars)
+            return "an abbreviation past the end of the abbreviations";
+    }
+    if (const char *damage = CheckLeaps(file))
+        return damage;
+    for (std::uint32_t i = 0; i < counts.StdIndicators + counts.UtIndicators; ++i)
+        if (indicators[i] > 1)
+            return "an indicator other than 0 or 1";
+    return nullptr;
+}
+
+// The footer of a file of version 2 or later: a newline, a POSIX rule or
+// nothing, and a newline that ends the file.
+ZoneFileRead ReadFooter(Cursor &cursor, ZoneFileRead &found)
+{
+    ZoneFile &file = found.File;
+    if (cursor.At == cursor.End)
+        return Damaged("cut short before its footer");
+    if (*cursor.At != '\n' || cursor.End - cursor.At < 2 || cursor.End[-1] != '\n')
+        return Damaged("a footer without its newlines");
+    const char *const text = reinterpret_cast<const char *>(cursor.At + 1);
+    const std::size_t length = static_cast<std::size_t>(cursor.End - cursor.At) - 2;
+    file.Last = file.TimeCount;
+    if (length == 0)
+        return found; // no rule: the last transition's type holds
+    // The rule ends where the file does, as a text in TZ ends.
+    cursor.End[-1] = '\0';
+    file.Rule = ReadRule(text);
+    if (file.Rule.Stop != nullptr) {
+        file.BadRule = text;
+        file.BadRuleLength = length;
+        return found;
+    }
+    file.HasRule = true;
+    // As the tz code does, transitions at the end to the type already in
+    // force give way to the rule's.
+    while (file.Last > 1 && file.TimeTypes[file.Last - 1] == file.TimeTypes[file.Last - 2])
+        --file.Last;
+    return found;
+}
+
+// The leap seconds counted up to when, an instant of the file's own count.
+std::int64_t LeapCorrection(const ZoneFile &file, std::int64_t when)
+{
+    const std::size_t size = static_cast<std::size_t>(file.TimeBytes) + 4;
+    for (std::uint32_t i = file.LeapCount; i > 0; --i) {
+        const unsigned char *leap = file.Leaps + (i - 1) * size;
+        if (Signed(leap, file.TimeBytes) <= when)
+            return Signed(leap + file.TimeBytes, 4);
+    }
+    return 0;
+}
+
+std::int64_t TimeAt(const ZoneFile &file, std::uint32_t i)
+{
+    return Signed(file.Times + i * static_cast<std::size_t>(file.TimeBytes), file.TimeBytes);
+}
+
+} // namespace
+
+ZoneFileRead ReadZoneData(unsigned char *data, std::size_t size)
+{
+    Cursor cursor{data, data + size};
+    ZoneFileRead found{GoodZoneFile, 0, nullptr, nullptr, 0, {}};
+    const unsigned char *header = Take(cursor, HeaderBytes);
+    if (size < 4 || std::memcmp(data, "TZif", 4) != 0)
+        return {NotZoneFile, 0, nullptr, nullptr, 0, {}};
+    if (header == nullptr)
+        return Damaged("cut short in its header");
+    const unsigned char version = header[4];
+    if (version != 0 && (version < '2' || version > '4'))
+        return Damaged("a version other than 1 to 4");
+    Counts counts{};
+    if (const char *damage = ReadCounts(header, counts))
+        return Damaged(damage);
+    if (version == 0) {
+        if (const char *damage = ReadBlock(cursor, counts, 4, found.File))
+            return Damaged(damage);
+        found.File.Last = found.File.TimeCount;
+        return found; // what follows is for readers of later versions
+    }
+    // The version-1 block is there for old readers: it is skipped whole.
+    if (Take(cursor, BlockBytes(counts, 4)) == nullptr)
+        return Damaged("cut short in its version-1 data");
+    if ((header = Take(cursor, HeaderBytes)) == nullptr)
+        return Damaged("cut short in its second header");
+    if (const char *damage = ReadCounts(header, counts))
+        return Damaged(damage);
+    if (const char *damage = ReadBlock(cursor, counts, 8, found.File))
+        return Damaged(damage);
+    return ReadFooter(cursor, found);
+}
+
+// One open, one read, one close. A zone file is a regular file, whose
+// read gives all that is asked for up to its end: a read that gives less
+// has reached the end, and a file that fills the buffer is too large.
+// With no descriptor left, whether the file is there at all is asked
+// without one.
+ZoneFileRead ReadZoneFile(const char *path)
+{
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT || (access(path, F_OK) != 0 && errno == ENOENT))
+            return {NoFile, ENOENT, nullptr, nullptr, 0, {}};
+        return {FileError, error, nullptr, nullptr, 0, {}};
+    }
+    std::size_t size = 0;
+    ssize_t got = 0;
+    do {
+        got = read(fd, Buffer + size, sizeof Buffer - size);
+        if (got > 0)
+            size += static_cast<std::size_t>(got);
+    } while (got < 0 && errno == EINTR);
+    const int error = got < 0 ? errno : 0;
+    close(fd);
+    if (got < 0)
+        return {FileError, error, nullptr, nullptr, 0, {}};
+    if (size == sizeof Buffer && std::memcmp(Buffer, "TZif", 4) == 0)
+        return Damaged("larger than a zone file can be");
+    return ReadZoneData(Buffer, size);
+}
+
+bool ZoneFileLacksRuleAt(const ZoneFile &file, std::int64_t when)
+{
+    return file.BadRule != nullptr &&
+           (file.TimeCount == 0 || when > TimeAt(file, file.TimeCount - 1));
+}
+
+std::int64_t ZoneFileOffsetAt(const ZoneFile &file, std::int64_t when)
+{
+    const std::int64_t leaps = LeapCorrection(file, when);
+    const std::uint32_t count = file.HasRule ? file.Last : file.TimeCount;
+    // Past the last transition that stands, the footer's rule, from its
+    // first change after that transition on. The rule counts no leap
+    // seconds; its changes are put on the file's count as the tz code puts
+    // them. No time so near the ends of the 64-bit range can be shown.
+    std::int64_t posix = 0;
+    if (file.HasRule && !__builtin_sub_overflow(when, leaps, &posix)) {
+        const RuleTime rule = RuleTimeAt(file.Rule, posix);
+        std::int64_t since = 0;
+        if (rule.Since != NoChange &&
+            !__builtin_add_overflow(rule.Since, LeapCorrection(file, rule.Since), &since) &&
+            (count == 0 || since > TimeAt(file, count - 1)))
+            return rule.Offset - leaps;
+    }
+    // Before the first transition, the first type; else that of the last
+    // transition at or before when, the later of two at the same instant.
+    std::uint32_t type = 0;
+    if (count > 0 && when >= TimeAt(file, 0)) {
+        std::uint32_t low = 1;
+        std::uint32_t high = count;
+        while (low < high) {
+            const std::uint32_t middle = low + (high - low) / 2;
+            if (when < TimeAt(file, middle))
+                high = middle;
+            else
+                low = middle + 1;
+        }
+        type = file.TimeTypes[low - 1];
+    }
+    return static_cast<std::int32_t>(Unsigned32(file.Types + type * TypeBytes)) - leaps;
+}
