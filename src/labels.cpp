@@ -5,6 +5,10 @@
 
 Label TwoDigitText(std::uint16_t value)
 {
+    // Hours and minutes, the values the sheet shows: two digits, the
+    // first a "0" below 10.
+    if (value < 100)
+        return {{static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)}};
     char reversed[5];
     int count = 0;
     do {

@@ -9,15 +9,17 @@
 #include <cstring>
 #include <unistd.h>
 
-namespace {
-
-constexpr std::size_t BufferSize = 256;
+namespace Stream {
 
 char Buffer[BufferSize];
 std::size_t Used;
-bool OutputIsTerminal;
+bool IsTerminal;
 
-} // namespace
+} // namespace Stream
+
+using Stream::Buffer;
+using Stream::BufferSize;
+using Stream::Used;
 
 bool WriteAll(int fd, const char *text, std::size_t size)
 {
@@ -30,7 +32,7 @@ bool WriteAll(int fd, const char *text, std::size_t size)
 
 void DetectTerminal()
 {
-    OutputIsTerminal = isatty(STDOUT_FILENO) == 1;
+    Stream::IsTerminal = isatty(STDOUT_FILENO) == 1;
 }
 
 // A write that takes only part of the buffer has failed like any other:
@@ -45,12 +47,8 @@ void FlushOutput()
         FailWrite();
 }
 
-// A piece that does not fit fills the buffer to the brim; the full buffer
-// goes out and the rest of the piece starts the next one. A buffer that is
-// exactly full waits for more.
-void WritePiece(const char *text)
+void WriteOverflow(const char *text, std::size_t size)
 {
-    std::size_t size = std::strlen(text);
     for (;;) {
         const std::size_t room = BufferSize - Used;
         const std::size_t part = size < room ? size : room;
@@ -62,23 +60,4 @@ void WritePiece(const char *text)
             return;
         FlushOutput();
     }
-}
-
-void WriteChar(char c)
-{
-    if (Used == BufferSize)
-        FlushOutput();
-    Buffer[Used++] = c;
-}
-
-void EndWrite()
-{
-    if (OutputIsTerminal)
-        FlushOutput();
-}
-
-void EndLine()
-{
-    WriteChar('\n');
-    EndWrite();
 }

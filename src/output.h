@@ -13,14 +13,61 @@ bool WriteAll(int fd, const char *text, std::size_t size);
 // Finds out, once, whether standard output is a terminal.
 void DetectTerminal();
 
-// Append a text, or a single character, to the buffered stream.
-void WritePiece(const char *text);
-void WriteChar(char c);
+// Hands what the buffer holds to write(2).
+void FlushOutput();
+
+// The stream's state, which the pieces below fill in place: a sheet is
+// some forty pieces of a few bytes each, and a call and a copy loop for
+// each would cost more than the rest of the run. Only output.cpp empties
+// the buffer.
+namespace Stream {
+constexpr std::size_t BufferSize = 256;
+extern char Buffer[BufferSize];
+extern std::size_t Used;
+extern bool IsTerminal;
+} // namespace Stream
+
+// Appends a piece that does not fit: it fills the buffer to the brim, the
+// full buffer goes out and the rest of the piece starts the next one.
+void WriteOverflow(const char *text, std::size_t size);
+
+inline void WriteChar(char c)
+{
+    if (Stream::Used == Stream::BufferSize)
+        FlushOutput();
+    Stream::Buffer[Stream::Used++] = c;
+}
+
+// Append a text, or a single character, to the buffered stream. A buffer
+// that is exactly full waits for more. A text written as it stands in the
+// code is measured, and copied, as the program is built; a label of a
+// character or two is copied as it is read.
+inline void WritePiece(const char *text)
+{
+    const std::size_t size = __builtin_strlen(text);
+    if (__builtin_constant_p(size) == 0) {
+        for (; *text != '\0'; ++text)
+            WriteChar(*text);
+        return;
+    }
+    if (size > Stream::BufferSize - Stream::Used) {
+        WriteOverflow(text, size);
+        return;
+    }
+    __builtin_memcpy(Stream::Buffer + Stream::Used, text, size);
+    Stream::Used += size;
+}
 
 // End a write that closes no line, or close a line with a line feed. On a
 // terminal both flush, so each row shows as soon as it is complete.
-void EndWrite();
-void EndLine();
+inline void EndWrite()
+{
+    if (Stream::IsTerminal)
+        FlushOutput();
+}
 
-// Hands what the buffer holds to write(2).
-void FlushOutput();
+inline void EndLine()
+{
+    WriteChar('\n');
+    EndWrite();
+}

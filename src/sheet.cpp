@@ -10,7 +10,6 @@ namespace {
 
 constexpr std::int16_t BlockCount = 6;
 constexpr int QuarterCount = 3;
-constexpr const char *QuarterRows[QuarterCount] = {"-   :15 ", "-   :30 ", "-   :45 "};
 
 // The current hour's row stays up to minute 50; past that the sheet starts
 // at the next full hour.
@@ -40,6 +39,23 @@ void WriteCurrentTimeRow(const Label &hour, std::uint16_t minute, const Label &l
     EndLine();
 }
 
+// The quarter rows from the first one left on, each a piece of its own.
+void WriteQuarterRows(int first)
+{
+    if (first <= 0) {
+        WritePiece("-   :15 ");
+        EndLine();
+    }
+    if (first <= 1) {
+        WritePiece("-   :30 ");
+        EndLine();
+    }
+    if (first <= 2) {
+        WritePiece("-   :45 ");
+        EndLine();
+    }
+}
+
 void WriteFullHourRow(const Label &hour)
 {
     WritePiece("- ");
@@ -67,10 +83,7 @@ void WriteHourBlocks(TimeOfDay now)
                 WriteCurrentTimeRow(hourLabel, now.Minute, letter);
             quarter = FirstQuarterLeft(now.Minute);
         }
-        for (; quarter < QuarterCount; ++quarter) {
-            WritePiece(QuarterRows[quarter]);
-            EndLine();
-        }
+        WriteQuarterRows(quarter);
         ++hour;
     }
 }

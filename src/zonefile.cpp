@@ -169,33 +169,64 @@ const char *ReadBlock(Cursor &cursor, const Counts &counts, int timeBytes, ZoneF
 }
 
 // The footer of a file of version 2 or later: a newline, a POSIX rule or
-// nothing, and a newline that ends the file.
-ZoneFileRead ReadFooter(Cursor &cursor, ZoneFileRead &found)
+// nothing, and a newline that ends the file. Null where it is so, else
+// what is wrong.
+const char *ReadFooter(Cursor &cursor, ZoneFile &file)
 {
-    ZoneFile &file = found.File;
     if (cursor.At == cursor.End)
-        return Damaged("cut short before its footer");
+        return "cut short before its footer";
     if (*cursor.At != '\n' || cursor.End - cursor.At < 2 || cursor.End[-1] != '\n')
-        return Damaged("a footer without its newlines");
+        return "a footer without its newlines";
     const char *const text = reinterpret_cast<const char *>(cursor.At + 1);
     const std::size_t length = static_cast<std::size_t>(cursor.End - cursor.At) - 2;
-    file.Last = file.TimeCount;
     if (length == 0)
-        return found; // no rule: the last transition's type holds
+        return nullptr; // no rule: the last transition's type holds
     // The rule ends where the file does, as a text in TZ ends.
     cursor.End[-1] = '\0';
     file.Rule = ReadRule(text);
     if (file.Rule.Stop != nullptr) {
         file.BadRule = text;
         file.BadRuleLength = length;
-        return found;
+        return nullptr;
     }
     file.HasRule = true;
     // As the tz code does, transitions at the end to the type already in
     // force give way to the rule's.
     while (file.Last > 1 && file.TimeTypes[file.Last - 1] == file.TimeTypes[file.Last - 2])
         --file.Last;
-    return found;
+    return nullptr;
+}
+
+// The file's parts laid out in file, from its first header on, which has
+// the magic already. Null where it is good, else what is wrong.
+const char *ReadParts(Cursor &cursor, ZoneFile &file)
+{
+    const unsigned char *header = Take(cursor, HeaderBytes);
+    if (header == nullptr)
+        return "cut short in its header";
+    const unsigned char version = header[4];
+    if (version != 0 && (version < '2' || version > '4'))
+        return "a version other than 1 to 4";
+    Counts counts{};
+    if (const char *damage = ReadCounts(header, counts))
+        return damage;
+    if (version == 0) {
+        // What follows the block is for readers of later versions.
+        const char *damage = ReadBlock(cursor, counts, 4, file);
+        file.Last = file.TimeCount;
+        return damage;
+    }
+    // The version-1 block is there for old readers: it is skipped whole.
+    if (Take(cursor, BlockBytes(counts, 4)) == nullptr)
+        return "cut short in its version-1 data";
+    if ((header = Take(cursor, HeaderBytes)) == nullptr)
+        return "cut short in its second header";
+    if (const char *damage = ReadCounts(header, counts))
+        return damage;
+    if (const char *damage = ReadBlock(cursor, counts, 8, file))
+        return damage;
+    file.Last = file.TimeCount;
+    return ReadFooter(cursor, file);
 }
 
 // The leap seconds counted up to when, an instant of the file's own count.
@@ -219,35 +250,15 @@ std::int64_t TimeAt(const ZoneFile &file, std::uint32_t i)
 
 ZoneFileRead ReadZoneData(unsigned char *data, std::size_t size)
 {
-    Cursor cursor{data, data + size};
     ZoneFileRead found{GoodZoneFile, 0, nullptr, nullptr, 0, {}};
-    const unsigned char *header = Take(cursor, HeaderBytes);
-    if (size < 4 || std::memcmp(data, "TZif", 4) != 0)
-        return {NotZoneFile, 0, nullptr, nullptr, 0, {}};
-    if (header == nullptr)
-        return Damaged("cut short in its header");
-    const unsigned char version = header[4];
-    if (version != 0 && (version < '2' || version > '4'))
-        return Damaged("a version other than 1 to 4");
-    Counts counts{};
-    if (const char *damage = ReadCounts(header, counts))
-        return Damaged(damage);
-    if (version == 0) {
-        if (const char *damage = ReadBlock(cursor, counts, 4, found.File))
-            return Damaged(damage);
-        found.File.Last = found.File.TimeCount;
-        return found; // what follows is for readers of later versions
+    if (size < 4 || std::memcmp(data, "TZif", 4) != 0) {
+        found.Kind = NotZoneFile;
+        return found;
     }
-    // The version-1 block is there for old readers: it is skipped whole.
-    if (Take(cursor, BlockBytes(counts, 4)) == nullptr)
-        return Damaged("cut short in its version-1 data");
-    if ((header = Take(cursor, HeaderBytes)) == nullptr)
-        return Damaged("cut short in its second header");
-    if (const char *damage = ReadCounts(header, counts))
-        return Damaged(damage);
-    if (const char *damage = ReadBlock(cursor, counts, 8, found.File))
-        return Damaged(damage);
-    return ReadFooter(cursor, found);
+    Cursor cursor{data, data + size};
+    if ((found.Damage = ReadParts(cursor, found.File)) != nullptr)
+        found.Kind = DamagedZoneFile;
+    return found;
 }
 
 // One open, one read, one close. A zone file is a regular file, whose
