@@ -302,7 +302,9 @@ std::int64_t ZoneFileOffsetAt(const ZoneFile &file, std::int64_t when)
     const std::int64_t leaps = LeapCorrection(file, when);
     const std::uint32_t count = file.HasRule ? file.Last : file.TimeCount;
     // Past the last transition that stands, the footer's rule, from its
-    // first change after that transition on. The rule counts no leap
+    // first change after that transition on; as in the tz code, no change
+    // of the rule before the file's very last transition counts, even
+    // where that transition changes nothing. The rule counts no leap
     // seconds; its changes are put on the file's count as the tz code puts
     // them. No time so near the ends of the 64-bit range can be shown.
     std::int64_t posix = 0;
@@ -311,7 +313,8 @@ std::int64_t ZoneFileOffsetAt(const ZoneFile &file, std::int64_t when)
         std::int64_t since = 0;
         if (rule.Since != NoChange &&
             !__builtin_add_overflow(rule.Since, LeapCorrection(file, rule.Since), &since) &&
-            (count == 0 || since > TimeAt(file, count - 1)))
+            (count == 0 ||
+             (rule.Since >= TimeAt(file, file.TimeCount - 1) && since > TimeAt(file, count - 1))))
             return rule.Offset - leaps;
     }
     // Before the first transition, the first type; else that of the last

@@ -32,7 +32,10 @@ class ZoneFileTime : public testing::Test {
                                    "Rule Y 2021 max - Dec 31 25:00 0 S\n"
                                    "Zone Test/AllYear -5:00 Y E%sT\n"
                                    "Zone Test/Late 1:00 - QAT 2040 Mar 1 2:00\n"
-                                   "\t\t-3:00 - QBT\n";
+                                   "\t\t-3:00 - QBT\n"
+                                   "Rule H 2021 max - Jan 1 0:00 1:00 -\n"
+                                   "Rule H 2021 max - Dec 31 24:00 0 -\n"
+                                   "Zone Test/Hour -3:00 H %z\n";
         for (const char *size : {"fat", "slim"})
             Made = Made && ExitedWith(Zic(Folder + "/" + size, source, size).Status, 0);
         // zic with a table of leap seconds: the instants count them.
@@ -110,6 +113,11 @@ TEST_F(ZoneFileTime, GivesTheTimeWorkedOutByHand)
          "QBT (-03) from then, on 29 February"},
         {"fat/Test/Late", Utc("2040-03-01 01:00:30"), "22:00", "QBT by the fat table too"},
         {"slim/Test/Late", Utc("2100-01-01 00:00:00"), "21:00", "QBT from then on"},
+        {"fat/Test/Hour", Utc("2023-01-01 02:00:30"), "00:00",
+         "zic's fat table goes to -02 and stays there to 2038; the footer's hour of -03 a year, "
+         "02:00 to 03:00 UTC on 1 January, counts only after the table's last transition"},
+        {"fat/Test/Hour", Utc("2040-01-01 02:00:30"), "23:00", "as it does in 2040"},
+        {"fat/Test/Hour", Utc("2040-01-01 03:00:30"), "01:00", "and -02 from 03:00 UTC"},
         {"leap/Test/Leap", 1483228799, "05:44",
          "the instant before the leap second: 23:59:59 UTC, +05:45"},
         {"leap/Test/Leap", 1483228800, "05:44",
