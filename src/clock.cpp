@@ -3,7 +3,8 @@
 // SPDX-License-Identifier: MIT
 #include "clock.h"
 
-#include "end.h"
+#include "notime.h"
+#include "quote.h"
 #include "rule.h"
 #include "zone.h"
 

@@ -1,7 +1,7 @@
 // The local clock, read once: the time of day in the zone that TZ names,
 // or the system's. A clock that cannot be read, or a zone that cannot be
 // used, never comes back to the caller: the run ends with status 1 and one
-// line on standard error (end.h), before a single row is written.
+// line on standard error (notime.h), before a single row is written.
 // SPDX-License-Identifier: MIT
 #pragma once
 

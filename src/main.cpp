@@ -2,18 +2,13 @@
 // It takes no options; any arguments are ignored.
 // SPDX-License-Identifier: MIT
 #include "clock.h"
-#include "end.h"
 #include "output.h"
 #include "sheet.h"
 
 int main()
 {
     DetectTerminal();
-    WritePiece("### Quillhour");
-    EndWrite();
-    WriteChar('\n');
-    EndLine();
-
+    WriteHeading();
     // Read once, after the heading is on its way.
     WriteHourBlocks(ReadLocalTime());
     FinishRun();

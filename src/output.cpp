@@ -1,13 +1,32 @@
 // Standard output over write(2) with its 256-byte buffer: pieces, line
-// ends, and when the buffer goes out.
+// ends, when the buffer goes out, and how a run that wrote it ends: status
+// 0 with the whole sheet out, 217 with the report of a failed write.
 // SPDX-License-Identifier: MIT
 #include "output.h"
 
-#include "end.h"
+#include "quote.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <unistd.h>
+
+namespace {
+
+constexpr int WriteFailedStatus = 217;
+
+// Puts the 16 upper-case hex digits of value at out.
+char *AppendAddress(char *out, std::uintptr_t value)
+{
+    constexpr int Digits = 16;
+    for (int i = Digits - 1; i >= 0; --i) {
+        out[i] = "0123456789ABCDEF"[value & 0xF];
+        value >>= 4;
+    }
+    return out + Digits;
+}
+
+} // namespace
 
 namespace Stream {
 
@@ -60,4 +79,32 @@ void WriteOverflow(const char *text, std::size_t size)
             return;
         FlushOutput();
     }
+}
+
+// Nothing but the stream's buffer holds output, so the process can end as
+// soon as it is out and standard output is closed: some file systems (NFS,
+// or one with quotas) report a failed write only at the close. An
+// interrupted close has closed the descriptor all the same on Linux: no
+// failure.
+void FinishRun()
+{
+    FlushOutput();
+    if (close(STDOUT_FILENO) != 0 && errno != EINTR)
+        FailWrite();
+    _exit(0);
+}
+
+// Kept out of line so that its return address is the place where the
+// failure was found.
+__attribute__((noinline)) void FailWrite()
+{
+    const auto address = reinterpret_cast<std::uintptr_t>(__builtin_return_address(0));
+    char report[128];
+    char *end = Append(report, "An unhandled exception occurred at $");
+    end = AppendAddress(end, address);
+    end = Append(end, ":\nEInOutError: Disk Full\n  $");
+    end = AppendAddress(end, address);
+    end = Append(end, "\n\n");
+    WriteAll(STDERR_FILENO, report, static_cast<std::size_t>(end - report));
+    _exit(WriteFailedStatus);
 }

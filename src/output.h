@@ -1,6 +1,7 @@
-// Standard output, as a stream over write(2) with a buffer of 256 bytes. A
-// write that fails never comes back to the caller: it ends the run with
-// the report of a failed write (end.h).
+// Standard output, as a stream over write(2) with a buffer of 256 bytes,
+// and the end of a run that wrote it: the whole sheet out, status 0; a
+// write or the close failed, status 217 and the report of a failed write.
+// A write that fails never comes back to the caller.
 // SPDX-License-Identifier: MIT
 #pragma once
 
@@ -15,6 +16,15 @@ void DetectTerminal();
 
 // Hands what the buffer holds to write(2).
 void FlushOutput();
+
+// Flushes what is left, closes standard output and ends the process:
+// status 0 when the sheet got out whole, 217 with the report when it did
+// not.
+[[noreturn]] void FinishRun();
+
+// Writes the report of a failed write to standard error, with the code
+// address that the failure was found at, and ends the run with status 217.
+[[noreturn]] void FailWrite();
 
 // The stream's state, which the pieces below fill in place: a sheet is
 // some forty pieces of a few bytes each, and a call and a copy loop for

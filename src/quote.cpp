@@ -1,4 +1,5 @@
-// A text quoted for a line on standard error, readable and on one line.
+// Texts for a line on standard error: copied, or quoted, readable and on
+// one line.
 // SPDX-License-Identifier: MIT
 #include "quote.h"
 
@@ -96,6 +97,13 @@ char *AppendEscaped(char *at, const unsigned char *text, const unsigned char *en
 }
 
 } // namespace
+
+char *Append(char *at, const char *text)
+{
+    while (*text != '\0')
+        *at++ = *text++;
+    return at;
+}
 
 char *AppendQuoted(char *at, const char *text, std::size_t size)
 {

@@ -1,10 +1,14 @@
-// A text, such as the value of TZ, quoted for a line on standard error:
-// readable and on one line whatever it holds, and within bounds however
-// long it is. The manual page states the rule.
+// Texts put together for a line on standard error: a text copied, and a
+// text, such as the value of TZ, quoted: readable and on one line whatever
+// it holds, and within bounds however long it is. The manual page states
+// the rule.
 // SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstddef>
+
+// Copies text to at, without its NUL; returns where it ends.
+char *Append(char *at, const char *text);
 
 // The most that AppendQuoted writes.
 constexpr std::size_t LongestQuoted = 391;

@@ -1,5 +1,5 @@
-// The hour blocks of the sheet: the current hour cut by its minute, then
-// five whole clock hours with their quarter rows.
+// The sheet: its heading, and the hour blocks, the current hour cut by its
+// minute, then five whole clock hours with their quarter rows.
 // SPDX-License-Identifier: MIT
 #include "sheet.h"
 
@@ -65,6 +65,14 @@ void WriteFullHourRow(const Label &hour)
 }
 
 } // namespace
+
+void WriteHeading()
+{
+    WritePiece("### Quillhour");
+    EndWrite();
+    WriteChar('\n');
+    EndLine();
+}
 
 void WriteHourBlocks(TimeOfDay now)
 {

@@ -4,7 +4,7 @@
 // SPDX-License-Identifier: MIT
 #include "zone.h"
 
-#include "end.h"
+#include "notime.h"
 #include "quote.h"
 
 #include <cerrno>

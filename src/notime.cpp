@@ -1,0 +1,31 @@
+// The line of a run with no local time to show, and its status, 1. The
+// manual page tells the user what it means.
+// SPDX-License-Identifier: MIT
+#include "notime.h"
+
+#include "output.h"
+#include "quote.h"
+
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+constexpr int NoTimeStatus = 1;
+
+} // namespace
+
+// The heading may still wait in the stream's buffer: it is dropped, so
+// that only a terminal has seen it.
+void Fail(const char *message, const char *end)
+{
+    char line[MessageBytes + 16];
+    char *at = Append(line, "quillhour: ");
+    const std::size_t size = static_cast<std::size_t>(end - message);
+    const std::size_t kept = size < MessageBytes ? size : MessageBytes;
+    std::memcpy(at, message, kept);
+    at += kept;
+    *at++ = '\n';
+    WriteAll(STDERR_FILENO, line, static_cast<std::size_t>(at - line));
+    _exit(NoTimeStatus);
+}
