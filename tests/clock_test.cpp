@@ -4,14 +4,15 @@
 // time of day, which may fail.
 // SPDX-License-Identifier: MIT
 #include "clock.h"
-#include "end.h"
 #include "expected.h"
 #include "output.h"
+#include "sheet.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,7 +38,7 @@ TEST(Clock, TzDecidesTheLocalHourAndMinute)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.FirstRow);
         const Outcome run =
-            WithinOneMinute([&] { return RunQuillhour({.Tz = TzShowing(c.Hour, c.Minute)}); });
+            WithinOneMinute([&] { return RunProgram({.Tz = TzShowing(c.Hour, c.Minute)}); });
         EXPECT_TRUE(ExitedWith(run.Status, 0)) << run.Status;
         EXPECT_EQ(run.Err, "");
         ExpectWholeSheet(run.Out);
@@ -68,7 +69,7 @@ TEST(Clock, ReadsTheSystemZoneFiles)
     for (const auto &zone : zones) {
         SCOPED_TRACE(zone.first);
         const auto [named, spelt] = WithinOneMinute([&] {
-            return std::pair{RunQuillhour({.Tz = zone.first}), RunQuillhour({.Tz = zone.second})};
+            return std::pair{RunProgram({.Tz = zone.first}), RunProgram({.Tz = zone.second})};
         });
         ExpectWholeSheet(named.Out);
         EXPECT_EQ(named.Out, spelt.Out);
@@ -88,7 +89,7 @@ TEST(Clock, AMinuteShowsFromItsFirstInstant)
         const std::string expected = SheetAt(turn);
         const std::time_t start = std::time(nullptr) + 2;
         const Outcome run =
-            RunQuillhour({.Tz = TzShowingAt(start, turn.Hour, turn.Minute), .StartAt = start});
+            RunProgram({.Tz = TzShowingAt(start, turn.Hour, turn.Minute), .StartAt = start});
         EXPECT_TRUE(ExitedWith(run.Status, 0)) << run.Status << run.Err;
         EXPECT_EQ(run.Out, expected);
     }
@@ -114,7 +115,7 @@ std::vector<std::string> ClockAt(std::time_t when)
 std::string ProbeClockAt(std::time_t when)
 {
     Launch probe{.Tz = "UTC0", .Env = ClockAt(when), .Program = QUILLHOUR_CLOCK_PROBE};
-    const Outcome run = RunQuillhour(probe);
+    const Outcome run = RunProgram(probe);
     std::string shown = run.Out + run.Err;
     while (!shown.empty() && shown.back() == '\n')
         shown.pop_back();
@@ -129,13 +130,10 @@ std::string ProbeClockAt(std::time_t when)
 // itself where glibc gets them wrong. The libfaketime of some Debian
 // releases misses the 64-bit clock calls of 32-bit programs, or stops
 // their clock in 2038; where the probe's clock does not show the instant,
-// the test is skipped with what it showed.
+// the test is skipped with what it showed. A static build leaves the test
+// out (tests/CMakeLists.txt): faketime cannot move its clock.
 TEST(Clock, PinnedInstants)
 {
-    const char *emulator = std::getenv("QUILLHOUR_EMULATOR");
-    if (QUILLHOUR_STATIC_PROGRAM && (emulator == nullptr || *emulator == '\0'))
-        GTEST_SKIP() << "faketime moves the clock of a dynamically linked process only; the "
-                        "native conversion past 2038 is LocalTime.FollowsTzAndGoesPast2038";
     ASSERT_TRUE(std::string(QUILLHOUR_LIBFAKETIME).ends_with("libfaketime.so.1"))
         << "libfaketime was not found when the tests were configured: " << QUILLHOUR_LIBFAKETIME;
     const struct {
@@ -173,13 +171,13 @@ TEST(Clock, PinnedInstants)
     }
     for (const auto &r : runs) {
         SCOPED_TRACE(std::string("TZ=") + r.Tz + " at " + r.Instant + " UTC");
-        const Outcome run = RunQuillhour({.Tz = r.Tz, .Env = ClockAt(Utc(r.Instant))});
+        const Outcome run = RunProgram({.Tz = r.Tz, .Env = ClockAt(Utc(r.Instant))});
         EXPECT_TRUE(ExitedWith(run.Status, 0)) << run.Status << run.Err;
         EXPECT_EQ(run.Out, SheetAt(r.Shown));
     }
 }
 
-TEST(LocalTime, FollowsTzAndGoesPast2038)
+TEST(Clock, LocalTimeFollowsTzAndGoesPast2038)
 {
     const struct {
         const char *Tz;
@@ -207,7 +205,7 @@ TEST(LocalTime, FollowsTzAndGoesPast2038)
 // a POSIX rule in TZ needs no file. This runs the program's own code in a
 // child process, so it holds for every build, the dynamically linked ones
 // too.
-TEST(LocalTime, WhatCannotBeConvertedEndsTheRunWithStatus1)
+TEST(Clock, WhatCannotBeConvertedEndsTheRunWithStatus1)
 {
     const bool systemZone = access("/etc/localtime", F_OK) == 0;
     const struct {
@@ -238,10 +236,7 @@ TEST(LocalTime, WhatCannotBeConvertedEndsTheRunWithStatus1)
             else
                 unsetenv("TZ");
             DetectTerminal();
-            WritePiece("### Quillhour");
-            EndWrite();
-            WriteChar('\n');
-            EndLine();
+            WriteHeading();
             if (c.DescriptorLimit > 0)
                 LimitDescriptors(c.DescriptorLimit, 0);
             LocalTimeAt(c.When);

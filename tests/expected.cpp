@@ -5,7 +5,6 @@
 // SPDX-License-Identifier: MIT
 #include "expected.h"
 
-#include "end.h"
 #include "output.h"
 #include "sheet.h"
 
@@ -186,7 +185,7 @@ std::pair<Outcome, Outcome> RunBesideDate(const Launch &launch)
     date.Program = "date";
     date.Args = {"+%H:%M"};
     date.NoReadOverride = false;
-    return WithinOneMinute([&] { return std::pair{RunQuillhour(launch), RunQuillhour(date)}; });
+    return WithinOneMinute([&] { return std::pair{RunProgram(launch), RunProgram(date)}; });
 }
 
 std::string SheetOfHourMinute(const std::string &hourMinute)

@@ -80,7 +80,7 @@ TracedRun RunToFile(const std::string &fault = "")
     const std::string log = TempPath();
     const int fd = open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     TracedRun run;
-    run.Run = RunQuillhour({.Wrapper = Strace(log, fault, file), .Stdout = fd});
+    run.Run = RunProgram({.Wrapper = Strace(log, fault, file), .Stdout = fd});
     close(fd);
     run.Arrived = Slurp(file);
     run.Writes = WritesToStdout(log);
@@ -99,8 +99,7 @@ TracedRun RunOnTerminalAt1407(int failingWrite)
             log, failingWrite != 0 ? "write:error=EIO:when=" + std::to_string(failingWrite) : "");
         const Terminal terminal = OpenTerminal();
         TracedRun run;
-        run.Run =
-            RunQuillhour({.Tz = TzShowing(14, 7), .Wrapper = strace, .Stdout = terminal.Slave});
+        run.Run = RunProgram({.Tz = TzShowing(14, 7), .Wrapper = strace, .Stdout = terminal.Slave});
         run.Arrived = DrainTerminal(terminal);
         run.Writes = WritesToStdout(log);
         std::remove(log.c_str());
@@ -113,7 +112,7 @@ TEST(Output, LeavesInOneWriteWhenNotATerminal)
     // A SOCK_SEQPACKET socket keeps the boundaries of the writes.
     int ends[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends), 0);
-    const Outcome run = RunQuillhour({.Stdout = ends[1]});
+    const Outcome run = RunProgram({.Stdout = ends[1]});
     close(ends[1]);
     EXPECT_TRUE(ExitedWith(run.Status, 0)) << run.Status;
     const std::vector<std::string> messages = Messages(ends[0]);
@@ -191,7 +190,7 @@ TEST(Output, OnATerminalTheHeadingShowsBeforeAZoneThatCannotBeUsed)
         GTEST_SKIP() << why;
     const Terminal terminal = OpenTerminal();
     const Outcome run =
-        RunQuillhour({.Tz = "Europe/Brelin", .Stdout = terminal.Slave, .StderrToStdout = true});
+        RunProgram({.Tz = "Europe/Brelin", .Stdout = terminal.Slave, .StderrToStdout = true});
     EXPECT_TRUE(ExitedWith(run.Status, 1)) << run.Status;
     EXPECT_EQ(DrainTerminal(terminal),
               "### Quillhour\n\nquillhour: cannot use the time zone \"Europe/Brelin\": no such "
@@ -217,7 +216,7 @@ TEST(Output, FailedTerminalWriteEndsTheRunWithTheReport)
 
 // Where the sheet leaves only at the end, a failure there is reported all
 // the same: a lost sheet must not end with status 0.
-TEST(LostOutput, AFailedLastFlushIsReported)
+TEST(Output, AFailedLastFlushIsReported)
 {
     const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
     int pipeEnds[2];
@@ -234,7 +233,7 @@ TEST(LostOutput, AFailedLastFlushIsReported)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
-        const Outcome run = RunQuillhour(c.How);
+        const Outcome run = RunProgram(c.How);
         EXPECT_TRUE(ExitedWith(run.Status, 217)) << run.Status;
         EXPECT_TRUE(IsWriteFailedReport(run.Err)) << run.Err;
     }
@@ -248,18 +247,18 @@ TEST(Output, AHungUpTerminalIsReported)
         GTEST_SKIP() << why;
     Terminal hungUp = OpenTerminal();
     close(hungUp.Master);
-    const Outcome run = RunQuillhour({.Stdout = hungUp.Slave});
+    const Outcome run = RunProgram({.Stdout = hungUp.Slave});
     EXPECT_TRUE(ExitedWith(run.Status, 217)) << run.Status;
     EXPECT_TRUE(IsWriteFailedReport(run.Err)) << run.Err;
     close(hungUp.Slave);
 }
 
-TEST(LostOutput, AVanishedReaderEndsItThroughTheBrokenPipeSignal)
+TEST(Output, AVanishedReaderEndsItThroughTheBrokenPipeSignal)
 {
     int pipeEnds[2];
     ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
     close(pipeEnds[0]);
-    const Outcome run = RunQuillhour({.Stdout = pipeEnds[1]});
+    const Outcome run = RunProgram({.Stdout = pipeEnds[1]});
     close(pipeEnds[1]);
     EXPECT_TRUE(WIFSIGNALED(run.Status) && WTERMSIG(run.Status) == SIGPIPE) << run.Status;
     EXPECT_EQ(run.Err, "");

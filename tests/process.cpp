@@ -91,7 +91,7 @@ Terminal TryOpenTerminal()
 
 } // namespace
 
-Outcome RunQuillhour(const Launch &launch)
+Outcome RunProgram(const Launch &launch)
 {
     std::vector<std::string> args = launch.Wrapper;
     const char *emulator = std::getenv("QUILLHOUR_EMULATOR");
@@ -225,7 +225,7 @@ std::string NoRunWithoutReadOverride()
         waitpid(pid, &status, 0);
         if (!ExitedWith(status, 0))
             return std::string("root here cannot give up reading files that it may not read");
-        const Outcome run = RunQuillhour({.Tz = "UTC0", .NoReadOverride = true});
+        const Outcome run = RunProgram({.Tz = "UTC0", .NoReadOverride = true});
         if (ExitedWith(run.Status, 0))
             return std::string();
         return "without root's power to read whatever file modes say, the program does not "
@@ -264,7 +264,7 @@ ChildOutcome RunInChild(const std::function<void()> &body)
     if (pid == 0) {
         dup2(ends[1], STDOUT_FILENO);
         dup2(err[1], STDERR_FILENO);
-        unsetenv("TZDIR"); // as in RunQuillhour: the zone is the body's to name
+        unsetenv("TZDIR"); // as in RunProgram: the zone is the body's to name
         body();
         _exit(125);
     }
@@ -326,7 +326,7 @@ std::string NoTracing()
     static const std::string why = [] {
         Launch traced;
         traced.Wrapper = {"strace", "-qq", "-o", "/dev/null"};
-        const Outcome run = RunQuillhour(traced);
+        const Outcome run = RunProgram(traced);
         if (ExitedWith(run.Status, 0))
             return std::string();
         return "strace cannot trace here: " + (run.Err.empty() ? "it does not start" : run.Err);

@@ -42,7 +42,7 @@ struct Outcome {
     int Status; // as waitpid gives it
 };
 
-Outcome RunQuillhour(const Launch &launch);
+Outcome RunProgram(const Launch &launch);
 
 // Puts standard input on /dev/null, so that 0 to 2 are all open, opens
 // count more descriptors from 3 on, left open across exec, and then sets

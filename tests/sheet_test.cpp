@@ -88,10 +88,10 @@ TEST(Sheet, EveryMinuteEndsWithTheNextFiveClockHours)
     }
 }
 
-TEST(Arguments, ChangeNothing)
+TEST(Sheet, ArgumentsChangeNothing)
 {
     const auto [plain, given] = WithinOneMinute([] {
-        return std::pair{RunQuillhour({}), RunQuillhour({.Args = {"--help", "-x", "now", ""}})};
+        return std::pair{RunProgram({}), RunProgram({.Args = {"--help", "-x", "now", ""}})};
     });
     ExpectWholeSheet(plain.Out);
     EXPECT_EQ(given.Out, plain.Out);

@@ -1,17 +1,13 @@
 // The output stream's buffer, seen from a child process whose standard
 // output keeps write boundaries and is no terminal.
 // SPDX-License-Identifier: MIT
-#include "end.h"
 #include "output.h"
 #include "process.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
-#include <limits>
 #include <string>
-#include <unistd.h>
+#include <vector>
 
 namespace {
 

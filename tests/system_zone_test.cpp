@@ -53,16 +53,19 @@ void WithSystemZone(const std::string &target, const std::string &realEtc)
         fail();
 }
 
+// The zone folder of the tests, for /etc/localtime to link to.
+class SystemZone : public ZoneFolder {};
+
 // TZ unset: the system's zone, /etc/localtime, read; missing, or a link to
 // nothing, which is universal time; or there but unusable, which gives no
 // sheet and names /etc/localtime. TZDIR plays no part.
-TEST_F(ZoneFolder, TheSystemZone)
+TEST_F(SystemZone, IsReadOrUniversalTimeOrNoSheet)
 {
     const std::string realEtc = Folder + "/real-etc";
     std::filesystem::create_directory(realEtc);
-    const auto probe = RunQuillhour({.Program = "true", .Prepare = [&] {
-                                         WithSystemZone("", realEtc);
-                                     }});
+    const auto probe = RunProgram({.Program = "true", .Prepare = [&] {
+                                       WithSystemZone("", realEtc);
+                                   }});
     if (ExitedWith(probe.Status, 121))
         GTEST_SKIP() << "TMPDIR's path leaves no room for links to the entries of /etc under "
                      << realEtc;
@@ -94,7 +97,7 @@ TEST_F(ZoneFolder, TheSystemZone)
         if (c.TzDir)
             launch.Env = {"TZDIR=" + *c.TzDir};
         if (c.Reason)
-            ExpectNoSheet(RunQuillhour(launch), ZoneLine(std::nullopt, *c.Reason));
+            ExpectNoSheet(RunProgram(launch), ZoneLine(std::nullopt, *c.Reason));
         else
             ExpectSheetOfDate(launch);
     }
@@ -103,12 +106,12 @@ TEST_F(ZoneFolder, TheSystemZone)
     // universal time, as the system names no zone. A dynamically linked
     // binary's loader stops first.
     const auto [limited, universal] = WithinOneMinute([&] {
-        return std::pair{RunQuillhour({.Prepare =
-                                           [&] {
-                                               WithSystemZone("", realEtc);
-                                               LimitDescriptors(3, 0);
-                                           }}),
-                         RunQuillhour({.Tz = "UTC0"})};
+        return std::pair{RunProgram({.Prepare =
+                                         [&] {
+                                             WithSystemZone("", realEtc);
+                                             LimitDescriptors(3, 0);
+                                         }}),
+                         RunProgram({.Tz = "UTC0"})};
     });
     SCOPED_TRACE("no /etc/localtime, no descriptor left");
     if (QUILLHOUR_STATIC_PROGRAM) {

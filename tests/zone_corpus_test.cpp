@@ -118,7 +118,7 @@ TEST(ZoneCorpus, AgreesWithDate)
         const RuleReading oracle = ReadRule(dated.c_str());
         const Runs runs = WithinOneMinute([&] {
             Launch date{.Tz = c.Tz, .Args = {"+%H:%M"}, .Program = "date"};
-            Runs r{RunQuillhour({.Tz = c.Tz}), RunQuillhour(date), "", ""};
+            Runs r{RunProgram({.Tz = c.Tz}), RunProgram(date), "", ""};
             const std::time_t now = std::time(nullptr);
             r.Universal = HourMinute(now, 0);
             if (rule.Stop == nullptr && rule.ZoneCount == 2)

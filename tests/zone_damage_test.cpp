@@ -125,7 +125,7 @@ TEST(DamagedZoneFile, EachKindGivesNoSheetAndSaysWhat)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.What);
         const std::string zone = TempFileOf(c.Bytes);
-        const Outcome run = RunQuillhour({.Tz = zone});
+        const Outcome run = RunProgram({.Tz = zone});
         if (c.Reason.empty()) {
             EXPECT_TRUE(ExitedWith(run.Status, 0)) << run.Status << run.Err;
             ExpectWholeSheet(run.Out);

@@ -32,7 +32,7 @@ void ExpectTheSameSheetsWith(
         Launch tweaked = tweak;
         tweaked.Tz = zone.first;
         const auto [run, plain] = WithinOneMinute([&] {
-            return std::pair{RunQuillhour(tweaked), RunQuillhour({.Tz = zone.second})};
+            return std::pair{RunProgram(tweaked), RunProgram({.Tz = zone.second})};
         });
         EXPECT_TRUE(ExitedWith(run.Status, 0)) << run.Status << run.Err;
         EXPECT_EQ(run.Out, plain.Out);
@@ -52,15 +52,11 @@ TEST(ZoneFile, ReadDespiteTheAllocatorsErrno)
 }
 
 // With no room for data, the allocator of a dynamically linked program
-// fails to grow the heap, maps memory instead, and leaves ENOMEM too; a
-// static binary's leaves nothing behind there.
+// fails to grow the heap, maps memory instead, and leaves ENOMEM too.
+// Builds where this cannot fail, or cannot run, leave it out
+// (tests/CMakeLists.txt).
 TEST(ZoneFile, ReadUnderASoftDataLimit)
 {
-    if (QUILLHOUR_STATIC_PROGRAM)
-        GTEST_SKIP() << "a static binary's allocator leaves no error under a data limit";
-#ifdef __SANITIZE_ADDRESS__
-    GTEST_SKIP() << "AddressSanitizer cannot start under a data limit of 0";
-#endif
     if (const std::string why = NoMemoryLimit(RLIMIT_DATA); !why.empty())
         GTEST_SKIP() << why;
     ExpectTheSameSheetsWith(
@@ -83,7 +79,7 @@ TEST(ZoneFile, WithNoDescriptorLeftThereIsNoSheet)
 {
     const bool systemZone = access("/etc/localtime", F_OK) == 0;
     std::string stoppedFirst;
-    const Outcome probe = RunQuillhour({.DescriptorLimit = 3, .Program = QUILLHOUR_CLOCK_PROBE});
+    const Outcome probe = RunProgram({.DescriptorLimit = 3, .Program = QUILLHOUR_CLOCK_PROBE});
     if (!ExitedWith(probe.Status, 0) && !ExitedWith(probe.Status, 127))
         stoppedFirst = "with no descriptor left, a program of this build is stopped here before "
                        "it or its loader runs, as under an emulator in user mode: status " +
@@ -110,8 +106,8 @@ TEST(ZoneFile, WithNoDescriptorLeftThereIsNoSheet)
                      std::to_string(c.Extra) + " more open");
         const auto [limited, twin] = WithinOneMinute([&] {
             return std::pair{
-                RunQuillhour({.Tz = c.Tz, .DescriptorLimit = c.Limit, .ExtraDescriptors = c.Extra}),
-                RunQuillhour({.Tz = c.Twin})};
+                RunProgram({.Tz = c.Tz, .DescriptorLimit = c.Limit, .ExtraDescriptors = c.Extra}),
+                RunProgram({.Tz = c.Twin})};
         });
         if (loaderStops) {
             EXPECT_TRUE(ExitedWith(limited.Status, 127)) << limited.Status << limited.Err;
@@ -145,7 +141,7 @@ TEST(ZoneFile, ThereButUnusableGivesNoSheet)
     };
     for (const auto &[zone, err] : cases) {
         SCOPED_TRACE(err);
-        ExpectNoSheet(RunQuillhour({.Tz = zone, .NoReadOverride = true}), err);
+        ExpectNoSheet(RunProgram({.Tz = zone, .NoReadOverride = true}), err);
     }
     std::remove(unreadable.c_str());
     std::remove(malformed.c_str());
@@ -158,9 +154,9 @@ TEST(ZoneFile, AFailedReadGivesNoSheet)
     if (const std::string why = NoTracing(); !why.empty())
         GTEST_SKIP() << why;
     const std::string zone = ZoneFileOf(1, "<+0545>-5:45");
-    const Outcome run = RunQuillhour({.Tz = zone,
-                                      .Wrapper = {"strace", "-qq", "-o", "/dev/null", "-P", zone,
-                                                  "-e", "inject=read:error=EIO"}});
+    const Outcome run = RunProgram({.Tz = zone,
+                                    .Wrapper = {"strace", "-qq", "-o", "/dev/null", "-P", zone,
+                                                "-e", "inject=read:error=EIO"}});
     ExpectNoSheet(run, ZoneLine(zone, "Input/output error"));
     std::remove(zone.c_str());
 }

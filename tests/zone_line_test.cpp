@@ -21,46 +21,60 @@ namespace {
 // two.
 TEST(ZoneLine, ShowsAnyValueReadablyOnOneLine)
 {
-    const auto cut = [](const std::string &tz) {
-        return '"' + tz.substr(0, 32) + "\"...\"" + tz.substr(tz.size() - 64) + '"';
+    const std::string x32(32, 'x');
+    const std::string x63(63, 'x');
+    const std::string x64(64, 'x');
+    const std::string a120(120, 'a');
+    const std::string q = "\"";        // a quote around a part shown
+    const std::string cut = "\"...\""; // between the first part and the last
+    const auto times = [](int count, const std::string &text) {
+        std::string repeated;
+        while (count-- > 0)
+            repeated += text;
+        return repeated;
     };
-    const std::string path = std::string(1, '/').append(120, 'a').append("/Europe/Brelin");
-    const std::string letters = std::string(31, 'x') + "\xC3\xA4" + std::string(40, 'y') +
-                                "\xC3\xBC" + std::string(63, 'z'); // \xBC at 74
-    std::string controls;
-    for (int i = 0; i < 32; ++i)
-        controls += "\\x01";
     const struct {
         std::string Tz;
         std::string Shown;
         std::string Reason;
     } cases[] = {
         {"Europe/Z\xC3\xBCrich", "\"Europe/Z\xC3\xBCrich\"", NoSuchZone},
-        {"Asia/\nKath\"man\\du\xC3\xA9", "\"Asia/\\x0aKath\\\"man\\\\du\xC3\xA9\"", NoSuchZone},
-        // ESC, DEL, NEL (a C1 control), the line separator, right-to-left
-        // override, Arabic letter mark; a clock face beyond the BMP
-        {"Q\x1B[31mZ\x7F\xC2\x85\xE2\x80\xA8\xE2\x80\xAE\xD8\x9C\xF0\x9F\x95\x90",
-         "\"Q\\x1b[31mZ\\x7f\\xc2\\x85\\xe2\\x80\\xa8\\xe2\\x80\\xae\\xd8\\x9c\xF0\x9F\x95\x90\"",
+        {"Asia/Kath\"man\\du", "\"Asia/Kath\\\"man\\\\du\"", NoSuchZone},
+        {"Asia/\nKathmandu", "\"Asia/\\x0aKathmandu\"", NoSuchZone},
+        {"Q\x1B[31mZ", "\"Q\\x1b[31mZ\"", NoSuchZone},                    // escape
+        {"Q\x7FZ", "\"Q\\x7fZ\"", NoSuchZone},                            // delete
+        {"Q\xC2\x85Z", "\"Q\\xc2\\x85Z\"", NoSuchZone},                   // NEL, a C1 control
+        {"Q\xE2\x80\xA8Z", "\"Q\\xe2\\x80\\xa8Z\"", NoSuchZone},          // line separator
+        {"Q\xE2\x80\xAEZ", "\"Q\\xe2\\x80\\xaeZ\"", NoSuchZone},          // right-to-left override
+        {"Q\xD8\x9CZ", "\"Q\\xd8\\x9cZ\"", NoSuchZone},                   // Arabic letter mark
+        {"Q\xF0\x9F\x95\x90Z", "\"Q\xF0\x9F\x95\x90Z\"", NoSuchZone},     // a clock face, shown
+        {"Q\xFFZ", "\"Q\\xffZ\"", NoSuchZone},                            // never UTF-8
+        {"Q\xC0\xAFZ", "\"Q\\xc0\\xafZ\"", NoSuchZone},                   // an overlong '/'
+        {"Q\xED\xA0\x80Z", "\"Q\\xed\\xa0\\x80Z\"", NoSuchZone},          // a surrogate
+        {"Q\xF4\x90\x80\x80Z", "\"Q\\xf4\\x90\\x80\\x80Z\"", NoSuchZone}, // past U+10FFFF
+        {"Q\xE2\x82Z", "\"Q\\xe2\\x82Z\"", NoSuchZone},                   // a character cut short
+        // 96 bytes whole; 97 as the first 32 and the last 64
+        {x32 + x64, q + x32 + x64 + q, NoSuchZone},
+        {x32 + "y" + x64, q + x32 + cut + x64 + q, NoSuchZone},
+        {"/" + a120 + "/Europe/Brelin",
+         q + "/" + std::string(31, 'a') + cut + std::string(50, 'a') + "/Europe/Brelin" + q,
          NoSuchZone},
-        // no UTF-8: a byte that never is, an overlong '/', a surrogate, past
-        // U+10FFFF, a character cut short
-        {"\xFF\xC0\xAF\xED\xA0\x80\xF4\x90\x80\x80\xE2\x82Z",
-         "\"\\xff\\xc0\\xaf\\xed\\xa0\\x80\\xf4\\x90\\x80\\x80\\xe2\\x82Z\"", NoSuchZone},
-        {std::string(96, 'x'), '"' + std::string(96, 'x') + '"', NoSuchZone},
-        {std::string(97, 'x'), cut(std::string(97, 'x')), NoSuchZone},
-        {path, cut(path), NoSuchZone},
-        {letters, '"' + std::string(31, 'x') + "\"...\"" + std::string(63, 'z') + '"', NoSuchZone},
-        {std::string(100'000, '\x01'), '"' + controls + "\"...\"" + controls + controls + '"',
+        // "\xC3\xA4" would end at byte 33 and "\xC3\xBC" start at byte 74 of
+        // 138: neither is cut, each is left out whole
+        {std::string(31, 'x') + "\xC3\xA4" + std::string(40, 'y') + "\xC3\xBC" + x63,
+         q + std::string(31, 'x') + cut + x63 + q, NoSuchZone},
+        // control bytes escaped in the head and the tail alike
+        {std::string(100'000, '\x01'), q + times(32, "\\x01") + cut + times(64, "\\x01") + q,
          std::strerror(ENAMETOOLONG)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE("TZ=" + c.Tz.substr(0, 200));
-        const Outcome run = RunQuillhour({.Tz = c.Tz});
+        const Outcome run = RunProgram({.Tz = c.Tz});
         EXPECT_TRUE(ExitedWith(run.Status, 1)) << run.Status;
         EXPECT_EQ(run.Out, "");
         EXPECT_EQ(run.Err,
                   "quillhour: cannot use the time zone " + c.Shown + ": " + c.Reason + "\n");
-        EXPECT_EQ(Quoted(c.Tz), c.Shown) << "the tests' own rule for the line";
+        EXPECT_EQ(Quoted(c.Tz), c.Shown) << "the tests' own rule for the line, used elsewhere";
     }
 }
 

@@ -76,7 +76,7 @@ TEST_F(ZoneFolder, EveryFormOfAFileName)
             if (f.Expected.empty())
                 ExpectSheetOfDate(launch);
             else
-                ExpectNoSheet(RunQuillhour(launch), ZoneLine(f.Tz, f.Expected));
+                ExpectNoSheet(RunProgram(launch), ZoneLine(f.Tz, f.Expected));
         }
     }
 }
@@ -119,7 +119,7 @@ TEST_F(ZoneFolder, EveryKindOfValue)
         if (c.TzDir)
             launch.Env = {"TZDIR=" + *c.TzDir};
         if (c.Line)
-            ExpectNoSheet(RunQuillhour(launch), *c.Line);
+            ExpectNoSheet(RunProgram(launch), *c.Line);
         else
             ExpectSheetOfDate(launch);
     }

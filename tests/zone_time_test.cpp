@@ -41,7 +41,7 @@ class ZoneFileTime : public testing::Test {
         // zic with a table of leap seconds: the instants count them.
         const std::string leaps = TempFileOf("Leap 2016 Dec 31 23:59:60 + S\n");
         const std::string zone = TempFileOf("Zone Test/Leap 5:45 - +0545\n");
-        const Outcome zic = RunQuillhour(
+        const Outcome zic = RunProgram(
             {.Args = {"-L", leaps, "-d", Folder + "/leap", zone}, .Program = "/usr/sbin/zic"});
         Made = Made && ExitedWith(zic.Status, 0);
         std::remove(leaps.c_str());

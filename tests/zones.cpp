@@ -116,7 +116,7 @@ Outcome Zic(const std::string &folder, const std::string &source, const char *si
     const std::string file = TempPath();
     std::ofstream(file) << source;
     const Outcome zic =
-        RunQuillhour({.Args = {"-b", size, "-d", folder, file}, .Program = "/usr/sbin/zic"});
+        RunProgram({.Args = {"-b", size, "-d", folder, file}, .Program = "/usr/sbin/zic"});
     std::filesystem::remove(file);
     return zic;
 }

@@ -1,0 +1,43 @@
+// The zones that a whole POSIX rule names, as the rule reader gives them.
+// SPDX-License-Identifier: MIT
+#include "rule.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// The zones that a whole rule names: names without their angle brackets,
+// offsets east of Greenwich, daylight saving an hour ahead of standard
+// time where the rule gives no offset.
+TEST(RuleZones, AsTheRuleNamesThem)
+{
+    const struct {
+        const char *Text;
+        std::string Standard;
+        long StandardOffset;
+        std::string Daylight; // "": none
+        long DaylightOffset;
+    } cases[] = {
+        {"JST-9", "JST", 9 * 3600, "", 0},
+        {"<+0545>-5:45", "+0545", 5 * 3600 + 45 * 60, "", 0},
+        {"EST5EDT,M3.2.0,M11.1.0", "EST", -5 * 3600, "EDT", -4 * 3600},
+        {"<-03>3<-02>,M3.5.0/-2,M10.5.0/-1", "-03", -3 * 3600, "-02", -2 * 3600},
+        {"QHT+1:02:03QDT-0:30", "QHT", -3723, "QDT", 1800},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Text);
+        const RuleReading rule = ReadRule(c.Text);
+        EXPECT_EQ(rule.Stop, nullptr);
+        ASSERT_EQ(rule.ZoneCount, c.Daylight.empty() ? 1 : 2);
+        EXPECT_EQ(std::string(rule.Zones[0].Name, rule.Zones[0].Length), c.Standard);
+        EXPECT_EQ(rule.Zones[0].Offset, c.StandardOffset);
+        if (c.Daylight.empty())
+            continue;
+        EXPECT_EQ(std::string(rule.Zones[1].Name, rule.Zones[1].Length), c.Daylight);
+        EXPECT_EQ(rule.Zones[1].Offset, c.DaylightOffset);
+    }
+}
+
+} // namespace
