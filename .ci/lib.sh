@@ -23,7 +23,7 @@ show_log() { # log
     tail -40 "$1"
 }
 
-version=$(sed -n 's/^project(quillhour VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+version=$(scripts/version)
 user=quillhour-ci
 work=${QUILLHOUR_CI_WORK:?set by .ci/run}
 # The release files, which .ci/release makes first; the recipes build them.
