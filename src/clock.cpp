@@ -8,15 +8,15 @@
 #include "rule.h"
 #include "zone.h"
 
-#include <cerrno>
-#include <climits>
-#include <cstring>
+#include <errno.h>
+#include <limits.h>
+#include <string.h>
 
 namespace {
 
 // A 32-bit time_t runs out in January 2038. The build asks for 64-bit time
 // on 32-bit targets; no target may do without it.
-static_assert(sizeof(std::time_t) >= 8, "time_t must be 64 bits: build with -D_TIME_BITS=64");
+static_assert(sizeof(time_t) >= 8, "time_t must be 64 bits: build with -D_TIME_BITS=64");
 
 // "quillhour: ", what failed, ": " and why.
 [[noreturn]] void FailClock(const char *step, const char *reason)
@@ -29,23 +29,22 @@ static_assert(sizeof(std::time_t) >= 8, "time_t must be 64 bits: build with -D_T
 
 // The time of day at when, offset seconds later. Like the tz code, the
 // program shows no time whose year a struct tm cannot hold.
-TimeOfDay TimeOfDayAt(std::time_t when, std::int64_t offset)
+TimeOfDay TimeOfDayAt(time_t when, int64_t offset)
 {
-    constexpr std::int64_t SecondsPerDay = 86400;
-    constexpr std::int64_t Earliest = DaysBeforeYear(INT_MIN + 1900LL) * SecondsPerDay;
-    constexpr std::int64_t Latest = DaysBeforeYear(INT_MAX + 1901LL) * SecondsPerDay - 1;
-    std::int64_t local = 0;
-    if (__builtin_add_overflow(static_cast<std::int64_t>(when), offset, &local) ||
-        local < Earliest || local > Latest)
+    constexpr int64_t SecondsPerDay = 86400;
+    constexpr int64_t Earliest = DaysBeforeYear(INT_MIN + 1900LL) * SecondsPerDay;
+    constexpr int64_t Latest = DaysBeforeYear(INT_MAX + 1901LL) * SecondsPerDay - 1;
+    int64_t local = 0;
+    if (__builtin_add_overflow(static_cast<int64_t>(when), offset, &local) || local < Earliest ||
+        local > Latest)
         FailClock("cannot convert the time to local time", "the year is out of range");
-    const std::int64_t second = (local % SecondsPerDay + SecondsPerDay) % SecondsPerDay;
-    return {static_cast<std::uint16_t>(second / 3600),
-            static_cast<std::uint16_t>(second / 60 % 60)};
+    const int64_t second = (local % SecondsPerDay + SecondsPerDay) % SecondsPerDay;
+    return {static_cast<uint16_t>(second / 3600), static_cast<uint16_t>(second / 60 % 60)};
 }
 
 } // namespace
 
-TimeOfDay LocalTimeAt(std::time_t when)
+TimeOfDay LocalTimeAt(time_t when)
 {
     const Zone zone = ReadZone();
     return TimeOfDayAt(when, ZoneOffsetAt(zone, when));
@@ -60,6 +59,6 @@ TimeOfDay ReadLocalTime()
     const Zone zone = ReadZone();
     timespec now{};
     if (clock_gettime(CLOCK_REALTIME, &now) != 0)
-        FailClock("cannot read the clock", std::strerror(errno));
+        FailClock("cannot read the clock", strerror(errno));
     return TimeOfDayAt(now.tv_sec, ZoneOffsetAt(zone, now.tv_sec));
 }

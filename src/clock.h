@@ -5,18 +5,18 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <cstdint>
-#include <ctime>
+#include <stdint.h>
+#include <time.h>
 
 // One reading of the local clock; seconds play no part.
 struct TimeOfDay {
-    std::uint16_t Hour;   // 0 to 23
-    std::uint16_t Minute; // 0 to 59
+    uint16_t Hour;   // 0 to 23
+    uint16_t Minute; // 0 to 59
 };
 
 // The local time of day at when, in the zone that TZ names (or the
 // system's), read afresh.
-TimeOfDay LocalTimeAt(std::time_t when);
+TimeOfDay LocalTimeAt(time_t when);
 
 // Reads the zone and then the clock, once each, and gives the local time
 // of day.

@@ -3,7 +3,7 @@
 // SPDX-License-Identifier: MIT
 #include "labels.h"
 
-Label TwoDigitText(std::uint16_t value)
+Label TwoDigitText(uint16_t value)
 {
     // Hours and minutes, the values the sheet shows: two digits, the
     // first a "0" below 10.
@@ -25,9 +25,9 @@ Label TwoDigitText(std::uint16_t value)
     return label;
 }
 
-Label DayHalfLetter(std::uint16_t &hour)
+Label DayHalfLetter(uint16_t &hour)
 {
-    constexpr std::uint16_t Noon = 12;
+    constexpr uint16_t Noon = 12;
     if (hour > Noon) {
         hour -= Noon;
         return {"p"};
@@ -37,7 +37,7 @@ Label DayHalfLetter(std::uint16_t &hour)
     return {"a"};
 }
 
-Label HourLabel(std::uint16_t hour)
+Label HourLabel(uint16_t hour)
 {
     Label label = TwoDigitText(hour);
     if (label.Text[0] == '0')
@@ -45,7 +45,7 @@ Label HourLabel(std::uint16_t hour)
     return label;
 }
 
-Label MinuteLabel(std::uint16_t minute)
+Label MinuteLabel(uint16_t minute)
 {
     return TwoDigitText(minute);
 }

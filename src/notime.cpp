@@ -6,7 +6,7 @@
 #include "output.h"
 #include "quote.h"
 
-#include <cstring>
+#include <string.h>
 #include <unistd.h>
 
 namespace {
@@ -21,11 +21,11 @@ void Fail(const char *message, const char *end)
 {
     char line[MessageBytes + 16];
     char *at = Append(line, "quillhour: ");
-    const std::size_t size = static_cast<std::size_t>(end - message);
-    const std::size_t kept = size < MessageBytes ? size : MessageBytes;
-    std::memcpy(at, message, kept);
+    const size_t size = static_cast<size_t>(end - message);
+    const size_t kept = size < MessageBytes ? size : MessageBytes;
+    memcpy(at, message, kept);
     at += kept;
     *at++ = '\n';
-    WriteAll(STDERR_FILENO, line, static_cast<std::size_t>(at - line));
+    WriteAll(STDERR_FILENO, line, static_cast<size_t>(at - line));
     _exit(NoTimeStatus);
 }

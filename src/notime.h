@@ -4,10 +4,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <cstddef>
+#include <stddef.h>
 
 // The longest message that Fail takes.
-constexpr std::size_t MessageBytes = 1536;
+constexpr size_t MessageBytes = 1536;
 
 // Writes "quillhour: ", the message from message to end and a line feed
 // to standard error, and ends the run with status 1.

@@ -6,9 +6,9 @@
 
 #include "quote.h"
 
-#include <cerrno>
-#include <cstdint>
-#include <cstring>
+#include <errno.h>
+#include <stdint.h>
+#include <string.h>
 #include <unistd.h>
 
 namespace {
@@ -16,7 +16,7 @@ namespace {
 constexpr int WriteFailedStatus = 217;
 
 // Puts the 16 upper-case hex digits of value at out.
-char *AppendAddress(char *out, std::uintptr_t value)
+char *AppendAddress(char *out, uintptr_t value)
 {
     constexpr int Digits = 16;
     for (int i = Digits - 1; i >= 0; --i) {
@@ -31,7 +31,7 @@ char *AppendAddress(char *out, std::uintptr_t value)
 namespace Stream {
 
 char Buffer[BufferSize];
-std::size_t Used;
+size_t Used;
 bool IsTerminal;
 
 } // namespace Stream
@@ -40,13 +40,13 @@ using Stream::Buffer;
 using Stream::BufferSize;
 using Stream::Used;
 
-bool WriteAll(int fd, const char *text, std::size_t size)
+bool WriteAll(int fd, const char *text, size_t size)
 {
     ssize_t taken;
     do
         taken = write(fd, text, size);
     while (taken < 0 && errno == EINTR);
-    return taken >= 0 && static_cast<std::size_t>(taken) == size;
+    return taken >= 0 && static_cast<size_t>(taken) == size;
 }
 
 void DetectTerminal()
@@ -66,12 +66,12 @@ void FlushOutput()
         FailWrite();
 }
 
-void WriteOverflow(const char *text, std::size_t size)
+void WriteOverflow(const char *text, size_t size)
 {
     for (;;) {
-        const std::size_t room = BufferSize - Used;
-        const std::size_t part = size < room ? size : room;
-        std::memcpy(Buffer + Used, text, part);
+        const size_t room = BufferSize - Used;
+        const size_t part = size < room ? size : room;
+        memcpy(Buffer + Used, text, part);
         Used += part;
         text += part;
         size -= part;
@@ -98,13 +98,13 @@ void FinishRun()
 // failure was found.
 __attribute__((noinline)) void FailWrite()
 {
-    const auto address = reinterpret_cast<std::uintptr_t>(__builtin_return_address(0));
+    const auto address = reinterpret_cast<uintptr_t>(__builtin_return_address(0));
     char report[128];
     char *end = Append(report, "An unhandled exception occurred at $");
     end = AppendAddress(end, address);
     end = Append(end, ":\nEInOutError: Disk Full\n  $");
     end = AppendAddress(end, address);
     end = Append(end, "\n\n");
-    WriteAll(STDERR_FILENO, report, static_cast<std::size_t>(end - report));
+    WriteAll(STDERR_FILENO, report, static_cast<size_t>(end - report));
     _exit(WriteFailedStatus);
 }

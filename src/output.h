@@ -5,11 +5,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <cstddef>
+#include <stddef.h>
 
 // The whole text in one write(2), repeated when a signal interrupts it.
 // Anything short of all of it is a failure.
-bool WriteAll(int fd, const char *text, std::size_t size);
+bool WriteAll(int fd, const char *text, size_t size);
 
 // Finds out, once, whether standard output is a terminal.
 void DetectTerminal();
@@ -31,15 +31,15 @@ void FlushOutput();
 // each would cost more than the rest of the run. Only output.cpp empties
 // the buffer.
 namespace Stream {
-constexpr std::size_t BufferSize = 256;
+constexpr size_t BufferSize = 256;
 extern char Buffer[BufferSize];
-extern std::size_t Used;
+extern size_t Used;
 extern bool IsTerminal;
 } // namespace Stream
 
 // Appends a piece that does not fit: it fills the buffer to the brim, the
 // full buffer goes out and the rest of the piece starts the next one.
-void WriteOverflow(const char *text, std::size_t size);
+void WriteOverflow(const char *text, size_t size);
 
 inline void WriteChar(char c)
 {
@@ -54,7 +54,7 @@ inline void WriteChar(char c)
 // character or two is copied as it is read.
 inline void WritePiece(const char *text)
 {
-    const std::size_t size = __builtin_strlen(text);
+    const size_t size = __builtin_strlen(text);
     if (__builtin_constant_p(size) == 0) {
         for (; *text != '\0'; ++text)
             WriteChar(*text);

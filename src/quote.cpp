@@ -3,18 +3,17 @@
 // SPDX-License-Identifier: MIT
 #include "quote.h"
 
-#include <algorithm>
-#include <cstdint>
-#include <cstring>
+#include <stdint.h>
+#include <string.h>
 
 namespace {
 
 // How much of a text is shown: all of one of up to ShownBytes, else its
 // first HeadBytes and its last TailBytes, where a path names its zone. The
 // cuts fall between characters.
-constexpr std::size_t ShownBytes = 96;
-constexpr std::size_t HeadBytes = 32;
-constexpr std::size_t TailBytes = 64;
+constexpr size_t ShownBytes = 96;
+constexpr size_t HeadBytes = 32;
+constexpr size_t TailBytes = 64;
 // Each byte shown takes at most four ("\xHH"), with two pairs of quotes
 // and the "..." between them.
 static_assert(LongestQuoted == 4 * ShownBytes + 7);
@@ -22,12 +21,12 @@ static_assert(LongestQuoted == 4 * ShownBytes + 7);
 // The length of the UTF-8 character at text, which ends with a NUL, or 0
 // where its bytes are none: a stray or missing continuation byte, an
 // overlong form, a surrogate or a value past U+10FFFF.
-std::size_t CharacterBytes(const unsigned char *text)
+size_t CharacterBytes(const unsigned char *text)
 {
     const unsigned lead = text[0];
     if (lead < 0x80)
         return 1;
-    std::size_t length = 0;
+    size_t length = 0;
     unsigned low = 0x80;
     unsigned high = 0xBF;
     if (lead >= 0xC2 && lead <= 0xDF) {
@@ -45,27 +44,28 @@ std::size_t CharacterBytes(const unsigned char *text)
     }
     if (text[1] < low || text[1] > high)
         return 0;
-    for (std::size_t i = 2; i < length; ++i)
+    for (size_t i = 2; i < length; ++i)
         if (text[i] < 0x80 || text[i] > 0xBF)
             return 0;
     return length;
 }
 
 // A character's bytes, or the one byte that starts no character.
-std::size_t UnitBytes(const unsigned char *text)
+size_t UnitBytes(const unsigned char *text)
 {
-    return std::max<std::size_t>(CharacterBytes(text), 1);
+    const size_t length = CharacterBytes(text);
+    return length != 0 ? length : 1;
 }
 
 // Whether the character of length bytes at text may reach a terminal as it
 // is: not a control character, nor one that breaks the line or turns the
 // direction of its text, which would hide what the line says.
-bool ShownAsItIs(const unsigned char *text, std::size_t length)
+bool ShownAsItIs(const unsigned char *text, size_t length)
 {
     if (length == 1)
         return text[0] >= ' ' && text[0] < 0x7F;
-    std::uint32_t code = text[0] & (0x7FU >> length);
-    for (std::size_t i = 1; i < length; ++i)
+    uint32_t code = text[0] & (0x7FU >> length);
+    for (size_t i = 1; i < length; ++i)
         code = code << 6 | (text[i] & 0x3FU);
     return code > 0x9F && code != 0x61C && (code < 0x200E || code > 0x200F) &&
            (code < 0x2028 || code > 0x202E) && (code < 0x2066 || code > 0x2069);
@@ -76,15 +76,16 @@ char *AppendEscaped(char *at, const unsigned char *text, const unsigned char *en
 {
     static constexpr char Digits[] = "0123456789abcdef";
     while (text < end) {
-        const std::size_t character = CharacterBytes(text);
-        const std::size_t length = character != 0 ? character : 1;
+        const size_t character = CharacterBytes(text);
+        const size_t length = character != 0 ? character : 1;
         if (*text == '"' || *text == '\\') {
             *at++ = '\\';
             *at++ = static_cast<char>(*text);
         } else if (character != 0 && ShownAsItIs(text, length)) {
-            at = std::copy_n(text, length, at);
+            memcpy(at, text, length);
+            at += length;
         } else {
-            for (std::size_t i = 0; i < length; ++i) {
+            for (size_t i = 0; i < length; ++i) {
                 *at++ = '\\';
                 *at++ = 'x';
                 *at++ = Digits[text[i] >> 4];
@@ -105,7 +106,7 @@ char *Append(char *at, const char *text)
     return at;
 }
 
-char *AppendQuoted(char *at, const char *text, std::size_t size)
+char *AppendQuoted(char *at, const char *text, size_t size)
 {
     const auto *bytes = reinterpret_cast<const unsigned char *>(text);
     const unsigned char *const end = bytes + size;
@@ -118,7 +119,7 @@ char *AppendQuoted(char *at, const char *text, std::size_t size)
         while (tail < end - TailBytes)
             tail += UnitBytes(tail);
         at = AppendEscaped(at, bytes, head);
-        at = std::copy_n("\"...\"", 5, at);
+        at = Append(at, "\"...\"");
         bytes = tail;
     }
     at = AppendEscaped(at, bytes, end);
@@ -128,5 +129,5 @@ char *AppendQuoted(char *at, const char *text, std::size_t size)
 
 char *AppendQuoted(char *at, const char *text)
 {
-    return AppendQuoted(at, text, std::strlen(text));
+    return AppendQuoted(at, text, strlen(text));
 }

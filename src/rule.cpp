@@ -7,8 +7,8 @@
 // SPDX-License-Identifier: MIT
 #include "rule.h"
 
-#include <cstdint>
-#include <cstring>
+#include <stdint.h>
+#include <string.h>
 
 namespace {
 
@@ -56,7 +56,7 @@ bool ReadName(const char *&at, RuleZone &zone)
         if (end - at < MinimumNameLength)
             return false;
         zone.Name = at;
-        zone.Length = static_cast<std::size_t>(end - at);
+        zone.Length = static_cast<size_t>(end - at);
         at = end;
         return true;
     }
@@ -66,7 +66,7 @@ bool ReadName(const char *&at, RuleZone &zone)
     if (*end != '>' || end - at - 1 < MinimumNameLength)
         return false;
     zone.Name = at + 1;
-    zone.Length = static_cast<std::size_t>(end - at - 1);
+    zone.Length = static_cast<size_t>(end - at - 1);
     at = end + 1;
     return true;
 }
@@ -136,27 +136,27 @@ bool ReadDate(const char *&at, RuleChange &change)
 
 // Dates and times of universal time, counted in days and seconds from
 // 1 January 1970.
-constexpr std::int64_t SecondsPerDay = 86400;
-constexpr std::int64_t EpochYear = 1970;
+constexpr int64_t SecondsPerDay = 86400;
+constexpr int64_t EpochYear = 1970;
 // The Gregorian calendar repeats itself, days of the week and all, every
 // 400 years, and so does every rule's list of changes.
-constexpr std::int64_t DaysPerCycle = 146097;
+constexpr int64_t DaysPerCycle = 146097;
 constexpr int DaysBeforeMonth[13] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365};
 
-bool IsLeap(std::int64_t year)
+bool IsLeap(int64_t year)
 {
     return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
 }
 
 // Sunday 0 to Saturday 6; 1 January 1970 was a Thursday.
-int Weekday(std::int64_t day)
+int Weekday(int64_t day)
 {
     return static_cast<int>(((day + 4) % 7 + 7) % 7);
 }
 
 // The day of the year, from 0, on which the change falls; 365 in a common
 // year is 1 January of the next.
-int DayOfChange(const RuleChange &change, std::int64_t year)
+int DayOfChange(const RuleChange &change, int64_t year)
 {
     const int leap = IsLeap(year) ? 1 : 0;
     if (change.Kind == JulianDay)
@@ -174,14 +174,14 @@ int DayOfChange(const RuleChange &change, std::int64_t year)
 
 // The instant of the change in year, taken in the local time then in
 // force, at offset.
-std::int64_t ChangeAt(const RuleChange &change, std::int64_t year, long offset)
+int64_t ChangeAt(const RuleChange &change, int64_t year, long offset)
 {
     return (DaysBeforeYear(year) + DayOfChange(change, year)) * SecondsPerDay + change.Time -
            offset;
 }
 
 struct Change {
-    std::int64_t At;
+    int64_t At;
     bool ToDaylight;
 };
 
@@ -189,10 +189,10 @@ struct Change {
 // its end, or, where the end comes first, standard time from the end to
 // the start. None where daylight saving would start as it ends, or last a
 // whole year or more: such a year keeps what the years before it left.
-int ChangesIn(const RuleReading &rule, std::int64_t year, Change changes[2])
+int ChangesIn(const RuleReading &rule, int64_t year, Change changes[2])
 {
-    const std::int64_t start = ChangeAt(rule.Changes[0], year, rule.Zones[0].Offset);
-    const std::int64_t end = ChangeAt(rule.Changes[1], year, rule.Zones[1].Offset);
+    const int64_t start = ChangeAt(rule.Changes[0], year, rule.Zones[0].Offset);
+    const int64_t end = ChangeAt(rule.Changes[1], year, rule.Zones[1].Offset);
     if (end < start) {
         changes[0] = {end, false};
         changes[1] = {start, true};
@@ -211,7 +211,7 @@ int ChangesIn(const RuleReading &rule, std::int64_t year, Change changes[2])
 bool AnyYearChanges(const RuleReading &rule)
 {
     Change changes[2];
-    for (std::int64_t year = 2000; year < 2028; ++year)
+    for (int64_t year = 2000; year < 2028; ++year)
         if (ChangesIn(rule, year, changes) > 0)
             return true;
     return false;
@@ -224,16 +224,16 @@ bool AnyYearChanges(const RuleReading &rule)
 // the one that follows when's can have one, and a cycle back holds every
 // kind of year. Where no year has any, daylight saving lasts all year, as
 // RFC 9636 has it, and no change put it in force.
-Change ChangeInForce(const RuleReading &rule, std::int64_t when)
+Change ChangeInForce(const RuleReading &rule, int64_t when)
 {
     if (!AnyYearChanges(rule))
         return {NoChange, true};
     // A year of 365 days counts no more than one year too many in a cycle.
-    std::int64_t year = EpochYear + when / (365 * SecondsPerDay);
+    int64_t year = EpochYear + when / (365 * SecondsPerDay);
     if (DaysBeforeYear(year) * SecondsPerDay > when)
         --year;
     Change changes[2];
-    for (std::int64_t y = year + 1; y >= year - 400; --y) {
+    for (int64_t y = year + 1; y >= year - 400; --y) {
         for (int i = ChangesIn(rule, y, changes) - 1; i >= 0; --i)
             if (changes[i].At <= when)
                 return changes[i];
@@ -289,18 +289,18 @@ RuleReading ReadRule(const char *text)
     return rule;
 }
 
-RuleTime RuleTimeAt(const RuleReading &rule, std::int64_t when)
+RuleTime RuleTimeAt(const RuleReading &rule, int64_t when)
 {
     if (rule.ZoneCount < 2)
         return {rule.Zones[0].Offset, NoChange};
     // The same instant of the cycle that starts in 1970.
-    constexpr std::int64_t Cycle = DaysPerCycle * SecondsPerDay;
-    const std::int64_t instant = (when % Cycle + Cycle) % Cycle;
+    constexpr int64_t Cycle = DaysPerCycle * SecondsPerDay;
+    const int64_t instant = (when % Cycle + Cycle) % Cycle;
     const Change change = ChangeInForce(rule, instant);
     RuleTime time{rule.Zones[change.ToDaylight ? 1 : 0].Offset, NoChange};
     // The change, taken back to when's own cycle; at the ends of the
     // 64-bit range it may not fit, and none of those times can be shown.
-    std::int64_t cycleStart = 0;
+    int64_t cycleStart = 0;
     if (change.At != NoChange && !__builtin_sub_overflow(when, instant, &cycleStart) &&
         !__builtin_add_overflow(change.At, cycleStart, &time.Since))
         return time;

@@ -4,14 +4,14 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
+#include <stddef.h>
+#include <stdint.h>
 
 // A zone that a rule names: its name, as the C library stores it (no
 // angle brackets), and its offset east of universal time in seconds.
 struct RuleZone {
     const char *Name;
-    std::size_t Length;
+    size_t Length;
     long Offset;
 };
 
@@ -53,13 +53,13 @@ RuleReading ReadRule(const char *text);
 
 // The days from 1 January 1970 to 1 January of year, in the Gregorian
 // calendar, taken back before its start as well.
-constexpr std::int64_t DaysBeforeYear(std::int64_t year)
+constexpr int64_t DaysBeforeYear(int64_t year)
 {
-    const std::int64_t before = year - 1;
-    const auto floorDivide = [](std::int64_t a, std::int64_t b) {
+    const int64_t before = year - 1;
+    const auto floorDivide = [](int64_t a, int64_t b) {
         return a / b - (a % b < 0 ? 1 : 0);
     };
-    const std::int64_t sinceYearOne =
+    const int64_t sinceYearOne =
         before * 365 + floorDivide(before, 4) - floorDivide(before, 100) + floorDivide(before, 400);
     return sinceYearOne - 719162; // the days from 1 January of year 1 to 1970's
 }
@@ -68,13 +68,13 @@ constexpr std::int64_t DaysBeforeYear(std::int64_t year)
 // time, in seconds, and the instant of the change that put it in force;
 // NoChange where none did, as with no daylight saving, or daylight saving
 // all year.
-constexpr std::int64_t NoChange = INT64_MIN;
+constexpr int64_t NoChange = INT64_MIN;
 struct RuleTime {
     long Offset;
-    std::int64_t Since;
+    int64_t Since;
 };
 
 // A whole rule at when: its standard offset where it has no daylight
 // saving; else its daylight-saving offset from each start to the next end,
 // its standard offset from each end to the next start.
-RuleTime RuleTimeAt(const RuleReading &rule, std::int64_t when);
+RuleTime RuleTimeAt(const RuleReading &rule, int64_t when);

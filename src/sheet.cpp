@@ -8,16 +8,16 @@
 
 namespace {
 
-constexpr std::int16_t BlockCount = 6;
+constexpr int16_t BlockCount = 6;
 constexpr int QuarterCount = 3;
 
 // The current hour's row stays up to minute 50; past that the sheet starts
 // at the next full hour.
-constexpr std::uint16_t LastMinuteShown = 50;
+constexpr uint16_t LastMinuteShown = 50;
 
 // The first quarter mark the current hour still shows. A mark goes a
 // little before it comes: :15 from minute 14 on, :30 from 21, :45 from 40.
-int FirstQuarterLeft(std::uint16_t minute)
+int FirstQuarterLeft(uint16_t minute)
 {
     if (minute <= 13)
         return 0;
@@ -28,7 +28,7 @@ int FirstQuarterLeft(std::uint16_t minute)
     return QuarterCount;
 }
 
-void WriteCurrentTimeRow(const Label &hour, std::uint16_t minute, const Label &letter)
+void WriteCurrentTimeRow(const Label &hour, uint16_t minute, const Label &letter)
 {
     WritePiece("- ");
     WritePiece(hour.Text);
@@ -76,8 +76,8 @@ void WriteHeading()
 
 void WriteHourBlocks(TimeOfDay now)
 {
-    std::uint16_t hour = now.Hour;
-    for (std::int16_t block = 0; block < BlockCount; ++block) {
+    uint16_t hour = now.Hour;
+    for (int16_t block = 0; block < BlockCount; ++block) {
         // Runs in every pass, even one that writes nothing, so that the
         // running hour stays on the 12-hour dial.
         const Label letter = DayHalfLetter(hour);

@@ -7,10 +7,10 @@
 #include "notime.h"
 #include "quote.h"
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <cstring>
+#include <errno.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <string.h>
 
 namespace {
 
@@ -25,16 +25,16 @@ static_assert(3 * LongestQuoted + 256 <= MessageBytes);
 // The file that zone names: the zone itself where it starts with '/',
 // else under TZDIR or the zone folder. False where the whole would be
 // longer than Linux opens.
-bool ZoneFilePath(const char *zone, char *path, std::size_t size)
+bool ZoneFilePath(const char *zone, char *path, size_t size)
 {
     const char *directory = "";
     if (*zone != '/') {
-        directory = std::getenv("TZDIR");
+        directory = getenv("TZDIR");
         if (directory == nullptr || *directory == '\0')
             directory = ZoneDirectory;
     }
-    const std::size_t directoryLength = std::strlen(directory);
-    if (directoryLength + 1 + std::strlen(zone) >= size)
+    const size_t directoryLength = strlen(directory);
+    if (directoryLength + 1 + strlen(zone) >= size)
         return false;
     char *end = Append(path, directory);
     if (directoryLength > 0)
@@ -66,13 +66,13 @@ ZoneFileRead FindZoneFile(const char *zone)
             end = Append(end, "not a POSIX rule: ");
             end = *rule.Stop == '\0' ? Append(end, "nothing") : AppendQuoted(end, rule.Stop);
             end = Append(end, " after ");
-            end = AppendQuoted(end, tz, static_cast<std::size_t>(rule.Stop - tz));
+            end = AppendQuoted(end, tz, static_cast<size_t>(rule.Stop - tz));
         } else {
             end = Append(end, "no such zone, nor a POSIX rule");
         }
         break;
     case FileError:
-        end = Append(end, std::strerror(found.Error));
+        end = Append(end, strerror(found.Error));
         break;
     case NotZoneFile:
         end = Append(end, "not a zone file");
@@ -92,7 +92,7 @@ ZoneFileRead FindZoneFile(const char *zone)
 
 Zone ReadZone()
 {
-    const char *const tz = std::getenv("TZ");
+    const char *const tz = getenv("TZ");
     Zone zone{};
     zone.Tz = tz;
     if (tz == nullptr) {
@@ -125,7 +125,7 @@ Zone ReadZone()
     return zone;
 }
 
-std::int64_t ZoneOffsetAt(const Zone &zone, std::int64_t when)
+int64_t ZoneOffsetAt(const Zone &zone, int64_t when)
 {
     switch (zone.Kind) {
     case ZoneByRule:

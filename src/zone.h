@@ -8,7 +8,7 @@
 #include "rule.h"
 #include "zonefile.h"
 
-#include <cstdint>
+#include <stdint.h>
 
 enum ZoneKind { UniversalTime, ZoneByRule, ZoneByFile };
 struct Zone {
@@ -29,4 +29,4 @@ Zone ReadZone();
 // The seconds to add to when to give its local time in zone. A zone file
 // whose footer is no rule gives no time after its last transition: the
 // run ends there, as for any zone that cannot be used.
-std::int64_t ZoneOffsetAt(const Zone &zone, std::int64_t when);
+int64_t ZoneOffsetAt(const Zone &zone, int64_t when);

@@ -6,20 +6,20 @@
 // SPDX-License-Identifier: MIT
 #include "zonefile.h"
 
-#include <cerrno>
-#include <cstring>
+#include <errno.h>
 #include <fcntl.h>
+#include <string.h>
 #include <unistd.h>
 
 namespace {
 
 // The tz code's limits, which its reader refuses to go past.
-constexpr std::uint32_t MostTimes = 2000;
-constexpr std::uint32_t MostTypes = 256;
-constexpr std::uint32_t MostChars = 256;
-constexpr std::uint32_t MostLeaps = 50;
-constexpr std::size_t HeaderBytes = 44;
-constexpr std::size_t TypeBytes = 6;
+constexpr uint32_t MostTimes = 2000;
+constexpr uint32_t MostTypes = 256;
+constexpr uint32_t MostChars = 256;
+constexpr uint32_t MostLeaps = 50;
+constexpr size_t HeaderBytes = 44;
+constexpr size_t TypeBytes = 6;
 
 // Both data blocks at their largest come to under 34 KB; the rest is room
 // for the footer. A file that fills it is no zone file of any use.
@@ -33,36 +33,35 @@ struct Cursor {
 
 // The next size bytes, moved past; null, with nothing moved, where fewer
 // are left.
-unsigned char *Take(Cursor &cursor, std::size_t size)
+unsigned char *Take(Cursor &cursor, size_t size)
 {
-    if (static_cast<std::size_t>(cursor.End - cursor.At) < size)
+    if (static_cast<size_t>(cursor.End - cursor.At) < size)
         return nullptr;
     unsigned char *const taken = cursor.At;
     cursor.At += size;
     return taken;
 }
 
-std::uint32_t Unsigned32(const unsigned char *at)
+uint32_t Unsigned32(const unsigned char *at)
 {
-    return std::uint32_t{at[0]} << 24 | std::uint32_t{at[1]} << 16 | std::uint32_t{at[2]} << 8 |
-           at[3];
+    return uint32_t{at[0]} << 24 | uint32_t{at[1]} << 16 | uint32_t{at[2]} << 8 | at[3];
 }
 
-std::int64_t Signed(const unsigned char *at, int bytes)
+int64_t Signed(const unsigned char *at, int bytes)
 {
     if (bytes == 4)
-        return static_cast<std::int32_t>(Unsigned32(at));
-    return static_cast<std::int64_t>(std::uint64_t{Unsigned32(at)} << 32 | Unsigned32(at + 4));
+        return static_cast<int32_t>(Unsigned32(at));
+    return static_cast<int64_t>(uint64_t{Unsigned32(at)} << 32 | Unsigned32(at + 4));
 }
 
 // The counts of a header, in the order the file gives them.
 struct Counts {
-    std::uint32_t UtIndicators;
-    std::uint32_t StdIndicators;
-    std::uint32_t Leaps;
-    std::uint32_t Times;
-    std::uint32_t Types;
-    std::uint32_t Chars;
+    uint32_t UtIndicators;
+    uint32_t StdIndicators;
+    uint32_t Leaps;
+    uint32_t Times;
+    uint32_t Types;
+    uint32_t Chars;
 };
 
 ZoneFileRead Damaged(const char *damage)
@@ -89,9 +88,9 @@ const char *ReadCounts(const unsigned char *header, Counts &counts)
 }
 
 // The size of a data block; no count is above a few thousand.
-std::size_t BlockBytes(const Counts &counts, int timeBytes)
+size_t BlockBytes(const Counts &counts, int timeBytes)
 {
-    const std::size_t size = static_cast<std::size_t>(timeBytes);
+    const size_t size = static_cast<size_t>(timeBytes);
     return counts.Times * (size + 1) + counts.Types * TypeBytes + counts.Chars +
            counts.Leaps * (size + 4) + counts.StdIndicators + counts.UtIndicators;
 }
@@ -101,13 +100,13 @@ std::size_t BlockBytes(const Counts &counts, int timeBytes)
 // be any. Null where they are so, else what is wrong.
 const char *CheckLeaps(const ZoneFile &file)
 {
-    const std::size_t size = static_cast<std::size_t>(file.TimeBytes);
-    std::int64_t previousAt = -1;
-    std::int64_t previousCorrection = 0;
-    for (std::uint32_t i = 0; i < file.LeapCount; ++i) {
+    const size_t size = static_cast<size_t>(file.TimeBytes);
+    int64_t previousAt = -1;
+    int64_t previousCorrection = 0;
+    for (uint32_t i = 0; i < file.LeapCount; ++i) {
         const unsigned char *leap = file.Leaps + i * (size + 4);
-        const std::int64_t at = Signed(leap, file.TimeBytes);
-        const std::int64_t correction = Signed(leap + size, 4);
+        const int64_t at = Signed(leap, file.TimeBytes);
+        const int64_t correction = Signed(leap + size, 4);
         if (at <= previousAt)
             return "leap seconds out of order, or before 1970";
         if (i > 0 && (correction > previousCorrection + 1 || correction < previousCorrection - 1))
@@ -123,8 +122,8 @@ const char *CheckLeaps(const ZoneFile &file)
 // what is wrong.
 const char *ReadBlock(Cursor &cursor, const Counts &counts, int timeBytes, ZoneFile &file)
 {
-    const std::size_t size = static_cast<std::size_t>(timeBytes);
-    if (static_cast<std::size_t>(cursor.End - cursor.At) < BlockBytes(counts, timeBytes))
+    const size_t size = static_cast<size_t>(timeBytes);
+    if (static_cast<size_t>(cursor.End - cursor.At) < BlockBytes(counts, timeBytes))
         return "cut short in its data";
     if ((counts.StdIndicators != 0 && counts.StdIndicators != counts.Types) ||
         (counts.UtIndicators != 0 && counts.UtIndicators != counts.Types))
@@ -144,14 +143,14 @@ const char *ReadBlock(Cursor &cursor, const Counts &counts, int timeBytes, ZoneF
         Take(cursor, counts.StdIndicators + counts.UtIndicators);
 
     // Equal instants are allowed: the later transition stands.
-    for (std::uint32_t i = 1; i < counts.Times; ++i)
+    for (uint32_t i = 1; i < counts.Times; ++i)
         if (Signed(file.Times + i * size, timeBytes) <
             Signed(file.Times + (i - 1) * size, timeBytes))
             return "transitions out of order";
-    for (std::uint32_t i = 0; i < counts.Times; ++i)
+    for (uint32_t i = 0; i < counts.Times; ++i)
         if (file.TimeTypes[i] >= counts.Types)
             return "a transition to a local time type that is not there";
-    for (std::uint32_t i = 0; i < counts.Types; ++i) {
+    for (uint32_t i = 0; i < counts.Types; ++i) {
         const unsigned char *type = file.Types + i * TypeBytes;
         if (Unsigned32(type) == 0x80000000U)
             return "a local time type at an offset of -2^31 seconds";
@@ -162,7 +161,7 @@ const char *ReadBlock(Cursor &cursor, const Counts &counts, int timeBytes, ZoneF
     }
     if (const char *damage = CheckLeaps(file))
         return damage;
-    for (std::uint32_t i = 0; i < counts.StdIndicators + counts.UtIndicators; ++i)
+    for (uint32_t i = 0; i < counts.StdIndicators + counts.UtIndicators; ++i)
         if (indicators[i] > 1)
             return "an indicator other than 0 or 1";
     return nullptr;
@@ -178,7 +177,7 @@ const char *ReadFooter(Cursor &cursor, ZoneFile &file)
     if (*cursor.At != '\n' || cursor.End - cursor.At < 2 || cursor.End[-1] != '\n')
         return "a footer without its newlines";
     const char *const text = reinterpret_cast<const char *>(cursor.At + 1);
-    const std::size_t length = static_cast<std::size_t>(cursor.End - cursor.At) - 2;
+    const size_t length = static_cast<size_t>(cursor.End - cursor.At) - 2;
     if (length == 0)
         return nullptr; // no rule: the last transition's type holds
     // The rule ends where the file does, as a text in TZ ends.
@@ -230,10 +229,10 @@ const char *ReadParts(Cursor &cursor, ZoneFile &file)
 }
 
 // The leap seconds counted up to when, an instant of the file's own count.
-std::int64_t LeapCorrection(const ZoneFile &file, std::int64_t when)
+int64_t LeapCorrection(const ZoneFile &file, int64_t when)
 {
-    const std::size_t size = static_cast<std::size_t>(file.TimeBytes) + 4;
-    for (std::uint32_t i = file.LeapCount; i > 0; --i) {
+    const size_t size = static_cast<size_t>(file.TimeBytes) + 4;
+    for (uint32_t i = file.LeapCount; i > 0; --i) {
         const unsigned char *leap = file.Leaps + (i - 1) * size;
         if (Signed(leap, file.TimeBytes) <= when)
             return Signed(leap + file.TimeBytes, 4);
@@ -241,17 +240,17 @@ std::int64_t LeapCorrection(const ZoneFile &file, std::int64_t when)
     return 0;
 }
 
-std::int64_t TimeAt(const ZoneFile &file, std::uint32_t i)
+int64_t TimeAt(const ZoneFile &file, uint32_t i)
 {
-    return Signed(file.Times + i * static_cast<std::size_t>(file.TimeBytes), file.TimeBytes);
+    return Signed(file.Times + i * static_cast<size_t>(file.TimeBytes), file.TimeBytes);
 }
 
 } // namespace
 
-ZoneFileRead ReadZoneData(unsigned char *data, std::size_t size)
+ZoneFileRead ReadZoneData(unsigned char *data, size_t size)
 {
     ZoneFileRead found{GoodZoneFile, 0, nullptr, nullptr, 0, {}};
-    if (size < 4 || std::memcmp(data, "TZif", 4) != 0) {
+    if (size < 4 || memcmp(data, "TZif", 4) != 0) {
         found.Kind = NotZoneFile;
         return found;
     }
@@ -275,42 +274,42 @@ ZoneFileRead ReadZoneFile(const char *path)
             return {NoFile, ENOENT, nullptr, nullptr, 0, {}};
         return {FileError, error, nullptr, nullptr, 0, {}};
     }
-    std::size_t size = 0;
+    size_t size = 0;
     ssize_t got = 0;
     do {
         got = read(fd, Buffer + size, sizeof Buffer - size);
         if (got > 0)
-            size += static_cast<std::size_t>(got);
+            size += static_cast<size_t>(got);
     } while (got < 0 && errno == EINTR);
     const int error = got < 0 ? errno : 0;
     close(fd);
     if (got < 0)
         return {FileError, error, nullptr, nullptr, 0, {}};
-    if (size == sizeof Buffer && std::memcmp(Buffer, "TZif", 4) == 0)
+    if (size == sizeof Buffer && memcmp(Buffer, "TZif", 4) == 0)
         return Damaged("larger than a zone file can be");
     return ReadZoneData(Buffer, size);
 }
 
-bool ZoneFileLacksRuleAt(const ZoneFile &file, std::int64_t when)
+bool ZoneFileLacksRuleAt(const ZoneFile &file, int64_t when)
 {
     return file.BadRule != nullptr &&
            (file.TimeCount == 0 || when > TimeAt(file, file.TimeCount - 1));
 }
 
-std::int64_t ZoneFileOffsetAt(const ZoneFile &file, std::int64_t when)
+int64_t ZoneFileOffsetAt(const ZoneFile &file, int64_t when)
 {
-    const std::int64_t leaps = LeapCorrection(file, when);
-    const std::uint32_t count = file.HasRule ? file.Last : file.TimeCount;
+    const int64_t leaps = LeapCorrection(file, when);
+    const uint32_t count = file.HasRule ? file.Last : file.TimeCount;
     // Past the last transition that stands, the footer's rule, from its
     // first change after that transition on; as in the tz code, no change
     // of the rule before the file's very last transition counts, even
     // where that transition changes nothing. The rule counts no leap
     // seconds; its changes are put on the file's count as the tz code puts
     // them. No time so near the ends of the 64-bit range can be shown.
-    std::int64_t posix = 0;
+    int64_t posix = 0;
     if (file.HasRule && !__builtin_sub_overflow(when, leaps, &posix)) {
         const RuleTime rule = RuleTimeAt(file.Rule, posix);
-        std::int64_t since = 0;
+        int64_t since = 0;
         if (rule.Since != NoChange &&
             !__builtin_add_overflow(rule.Since, LeapCorrection(file, rule.Since), &since) &&
             (count == 0 ||
@@ -319,12 +318,12 @@ std::int64_t ZoneFileOffsetAt(const ZoneFile &file, std::int64_t when)
     }
     // Before the first transition, the first type; else that of the last
     // transition at or before when, the later of two at the same instant.
-    std::uint32_t type = 0;
+    uint32_t type = 0;
     if (count > 0 && when >= TimeAt(file, 0)) {
-        std::uint32_t low = 1;
-        std::uint32_t high = count;
+        uint32_t low = 1;
+        uint32_t high = count;
         while (low < high) {
-            const std::uint32_t middle = low + (high - low) / 2;
+            const uint32_t middle = low + (high - low) / 2;
             if (when < TimeAt(file, middle))
                 high = middle;
             else
@@ -332,5 +331,5 @@ std::int64_t ZoneFileOffsetAt(const ZoneFile &file, std::int64_t when)
         }
         type = file.TimeTypes[low - 1];
     }
-    return static_cast<std::int32_t>(Unsigned32(file.Types + type * TypeBytes)) - leaps;
+    return static_cast<int32_t>(Unsigned32(file.Types + type * TypeBytes)) - leaps;
 }

@@ -6,8 +6,8 @@
 
 #include "rule.h"
 
-#include <cstddef>
-#include <cstdint>
+#include <stddef.h>
+#include <stdint.h>
 
 // A zone file that was read whole and checked: where its parts lie in the
 // buffer that holds it. Transitions, leap seconds and counts are as the
@@ -15,20 +15,20 @@
 // takes over, where there is one.
 struct ZoneFile {
     int TimeBytes; // 4 in a version-1 file, else 8
-    std::uint32_t TimeCount;
+    uint32_t TimeCount;
     const unsigned char *Times;
     const unsigned char *TimeTypes;
-    std::uint32_t TypeCount;
+    uint32_t TypeCount;
     const unsigned char *Types; // six bytes each: offset, daylight saving, abbreviation
-    std::uint32_t LeapCount;
+    uint32_t LeapCount;
     const unsigned char *Leaps; // TimeBytes and four each: instant, correction
     bool HasRule;
-    RuleReading Rule;   // the footer's, for the times after transition Last
-    std::uint32_t Last; // a count: no transition, where 0
+    RuleReading Rule; // the footer's, for the times after transition Last
+    uint32_t Last;    // a count: no transition, where 0
     // A footer that is no rule: the file gives no time after its last
     // transition, but all the times up to it.
     const char *BadRule;
-    std::size_t BadRuleLength;
+    size_t BadRuleLength;
 };
 
 // What is where a zone's file would be.
@@ -38,7 +38,7 @@ struct ZoneFileRead {
     int Error;          // errno's number, for FileError
     const char *Damage; // what is wrong, for DamagedZoneFile
     const char *Detail; // a text of the file that shows it, or null
-    std::size_t DetailLength;
+    size_t DetailLength;
     ZoneFile File; // for GoodZoneFile
 };
 
@@ -48,12 +48,12 @@ ZoneFileRead ReadZoneFile(const char *path);
 
 // Checks the size bytes at data as a zone file, which they must outlive;
 // the footer's closing newline becomes the NUL that ends its rule.
-ZoneFileRead ReadZoneData(unsigned char *data, std::size_t size);
+ZoneFileRead ReadZoneData(unsigned char *data, size_t size);
 
 // Whether the time at when is the footer's to give, which is no rule.
-bool ZoneFileLacksRuleAt(const ZoneFile &file, std::int64_t when);
+bool ZoneFileLacksRuleAt(const ZoneFile &file, int64_t when);
 
 // The seconds to add to when, an instant of the file's own count (with
 // leap seconds, where it has them), to give the local time: the offset of
 // the local time type in force, less the leap seconds up to when.
-std::int64_t ZoneFileOffsetAt(const ZoneFile &file, std::int64_t when);
+int64_t ZoneFileOffsetAt(const ZoneFile &file, int64_t when);
