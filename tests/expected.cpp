@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 
 namespace {
@@ -164,6 +166,19 @@ std::string Quoted(const std::string &tz)
     while (tail < tz.size() - 64)
         tail += std::max<std::size_t>(Utf8Character(tz, tail, code), 1);
     return '"' + Shown(tz, 0, head) + "\"...\"" + Shown(tz, tail, tz.size()) + '"';
+}
+
+std::string SystemError(int error)
+{
+    const char *probe = std::getenv("QUILLHOUR_ERROR_TEXT");
+    if (probe == nullptr || *probe == '\0')
+        return std::strerror(error);
+    Launch launch{.Args = {std::to_string(error)}, .Program = probe};
+    if (const char *emulator = std::getenv("QUILLHOUR_EMULATOR"); emulator && *emulator)
+        launch.Wrapper = {emulator};
+    const Outcome text = RunProgram(launch);
+    EXPECT_TRUE(ExitedWith(text.Status, 0)) << probe << ": " << text.Err;
+    return text.Out;
 }
 
 std::string ZoneLine(const std::optional<std::string> &tz, const std::string &reason)

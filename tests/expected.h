@@ -37,6 +37,12 @@ std::string TzShowingAt(std::time_t when, int hour, int minute);
 // The same for the current minute. Use it inside WithinOneMinute.
 std::string TzShowing(int hour, int minute);
 
+// The text that the C library of the binary under test gives for error:
+// where QUILLHOUR_ERROR_TEXT names a program of that build, what it
+// prints, under QUILLHOUR_EMULATOR where that is set; else this process's
+// own.
+std::string SystemError(int error);
+
 // A text, such as a TZ value, as the program's line quotes it.
 std::string Quoted(const std::string &text);
 

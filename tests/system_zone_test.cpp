@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -81,8 +80,8 @@ TEST_F(SystemZone, IsReadOrUniversalTimeOrNoSheet)
         {Folder + "/Test/EmptyDst", std::nullopt, std::nullopt},
         {"", std::nullopt, std::nullopt},
         {Folder + "/dangling", std::nullopt, std::nullopt},
-        {"/etc/localtime", std::nullopt, std::strerror(ELOOP)},
-        {Folder + "/folder", std::nullopt, std::strerror(EISDIR)},
+        {"/etc/localtime", std::nullopt, SystemError(ELOOP)},
+        {Folder + "/folder", std::nullopt, SystemError(EISDIR)},
         {Folder + "/notzone.tab", std::nullopt, NotAZone},
         {Folder + "/empty", std::nullopt, NotAZone},
         {Folder + "/corrupt", std::nullopt, DamagedZone("more transitions than 2000")},

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -89,7 +88,7 @@ TEST(ZoneCorpus, AgreesWithDate)
     for (const std::string &file : files) {
         std::string reason;
         if (std::filesystem::is_directory(system + "/" + file)) {
-            reason = std::strerror(EISDIR);
+            reason = SystemError(EISDIR);
         } else {
             std::ifstream zone(system + "/" + file, std::ios::binary);
             std::string magic(4, '\0');

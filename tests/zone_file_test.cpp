@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -116,7 +117,7 @@ TEST(ZoneFile, WithNoDescriptorLeftThereIsNoSheet)
             EXPECT_TRUE(ExitedWith(limited.Status, 0)) << limited.Status << limited.Err;
             EXPECT_EQ(limited.Out, twin.Out);
         } else {
-            ExpectNoSheet(limited, ZoneLine(c.Tz, "Too many open files"));
+            ExpectNoSheet(limited, ZoneLine(c.Tz, SystemError(EMFILE)));
         }
     }
     if (!stoppedFirst.empty())
@@ -135,7 +136,7 @@ TEST(ZoneFile, ThereButUnusableGivesNoSheet)
     chmod(unreadable.c_str(), 0);
     const std::string malformed = ZoneFileOf(1, "<X>-5:45");
     const std::pair<std::string, std::string> cases[] = {
-        {unreadable, ZoneLine(unreadable, "Permission denied")},
+        {unreadable, ZoneLine(unreadable, SystemError(EACCES))},
         {malformed,
          ZoneLine(malformed, DamagedZone("a footer that is no POSIX rule \"<X>-5:45\""))},
     };
@@ -157,7 +158,7 @@ TEST(ZoneFile, AFailedReadGivesNoSheet)
     const Outcome run = RunProgram({.Tz = zone,
                                     .Wrapper = {"strace", "-qq", "-o", "/dev/null", "-P", zone,
                                                 "-e", "inject=read:error=EIO"}});
-    ExpectNoSheet(run, ZoneLine(zone, "Input/output error"));
+    ExpectNoSheet(run, ZoneLine(zone, SystemError(EIO)));
     std::remove(zone.c_str());
 }
 

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstring>
 #include <string>
 
 namespace {
@@ -65,7 +64,7 @@ TEST(ZoneLine, ShowsAnyValueReadablyOnOneLine)
          q + std::string(31, 'x') + cut + x63 + q, NoSuchZone},
         // control bytes escaped in the head and the tail alike
         {std::string(100'000, '\x01'), q + times(32, "\\x01") + cut + times(64, "\\x01") + q,
-         std::strerror(ENAMETOOLONG)},
+         SystemError(ENAMETOOLONG)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE("TZ=" + c.Tz.substr(0, 200));

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstring>
 #include <optional>
 #include <string>
 
@@ -24,7 +23,7 @@ TEST_F(ZoneFolder, EveryFormOfAFileName)
     const bool noOverride = NoRunWithoutReadOverride().empty();
     const std::string system = "/usr/share/zoneinfo";
     const std::string sheet;
-    const std::string notADirectory = std::strerror(ENOTDIR);
+    const std::string notADirectory = SystemError(ENOTDIR);
     const std::string BadFooter = DamagedZone("a footer that is no POSIX rule \"<X>-5:45\"");
     const struct {
         std::string Name;
@@ -42,14 +41,14 @@ TEST_F(ZoneFolder, EveryFormOfAFileName)
         {"empty", NotAZone, NoSuchZone},
         {"corrupt", DamagedZone("more transitions than 2000"), NoSuchZone},
         {"truncated", DamagedZone("cut short in its version-1 data"), NoSuchZone},
-        {"loop", std::strerror(ELOOP), NoSuchZone},
+        {"loop", SystemError(ELOOP), NoSuchZone},
         {"dangling", NoSuchZone, NoSuchZone},
         {"Europe/Brelin", NoSuchZone, NoSuchZone},
-        {"Asia", std::strerror(EISDIR), std::strerror(EISDIR)},
-        {"folder", std::strerror(EISDIR), NoSuchZone},
+        {"Asia", SystemError(EISDIR), SystemError(EISDIR)},
+        {"folder", SystemError(EISDIR), NoSuchZone},
         {"notzone.tab/x", notADirectory, NoSuchZone},
         {"zone.tab/x", NoSuchZone, notADirectory},
-        {"unreadable", std::strerror(EACCES), NoSuchZone},
+        {"unreadable", SystemError(EACCES), NoSuchZone},
     };
     for (const auto &n : names) {
         if (n.Name == "unreadable" && !noOverride)
