@@ -47,7 +47,7 @@ ZoneFileRead FindZoneFile(const char *zone)
 {
     char path[PATH_MAX];
     if (!ZoneFilePath(zone, path, sizeof path))
-        return {FileError, ENAMETOOLONG, nullptr, nullptr, 0, {}};
+        return {FileError, ENAMETOOLONG, nullptr, {}};
     return ReadZoneFile(path);
 }
 
@@ -79,8 +79,8 @@ ZoneFileRead FindZoneFile(const char *zone)
         break;
     case DamagedZoneFile:
         end = Append(Append(end, "a damaged zone file: "), found.Damage);
-        if (found.Detail != nullptr)
-            end = AppendQuoted(Append(end, " "), found.Detail, found.DetailLength);
+        if (found.File.BadRule != nullptr)
+            end = AppendQuoted(Append(end, " "), found.File.BadRule, found.File.BadRuleLength);
         break;
     case GoodZoneFile:
         break;
@@ -132,9 +132,8 @@ int64_t ZoneOffsetAt(const Zone &zone, int64_t when)
         return RuleTimeAt(zone.Rule, when).Offset;
     case ZoneByFile:
         if (ZoneFileLacksRuleAt(zone.File, when)) {
-            const ZoneFileRead found{
-                DamagedZoneFile,         0, "a footer that is no POSIX rule", zone.File.BadRule,
-                zone.File.BadRuleLength, {}};
+            const ZoneFileRead found{DamagedZoneFile, 0, "a footer that is no POSIX rule",
+                                     zone.File};
             FailZone(zone.Tz, found, RuleReading{});
         }
         return ZoneFileOffsetAt(zone.File, when);

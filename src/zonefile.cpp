@@ -64,11 +64,6 @@ struct Counts {
     uint32_t Chars;
 };
 
-ZoneFileRead Damaged(const char *damage)
-{
-    return {DamagedZoneFile, 0, damage, nullptr, 0, {}};
-}
-
 // The counts at header, or the limit of the format that one goes past.
 const char *ReadCounts(const unsigned char *header, Counts &counts)
 {
@@ -249,7 +244,7 @@ int64_t TimeAt(const ZoneFile &file, uint32_t i)
 
 ZoneFileRead ReadZoneData(unsigned char *data, size_t size)
 {
-    ZoneFileRead found{GoodZoneFile, 0, nullptr, nullptr, 0, {}};
+    ZoneFileRead found{GoodZoneFile, 0, nullptr, {}};
     if (size < 4 || memcmp(data, "TZif", 4) != 0) {
         found.Kind = NotZoneFile;
         return found;
@@ -271,8 +266,8 @@ ZoneFileRead ReadZoneFile(const char *path)
     if (fd < 0) {
         const int error = errno;
         if (error == ENOENT || (access(path, F_OK) != 0 && errno == ENOENT))
-            return {NoFile, ENOENT, nullptr, nullptr, 0, {}};
-        return {FileError, error, nullptr, nullptr, 0, {}};
+            return {NoFile, ENOENT, nullptr, {}};
+        return {FileError, error, nullptr, {}};
     }
     size_t size = 0;
     ssize_t got = 0;
@@ -284,9 +279,9 @@ ZoneFileRead ReadZoneFile(const char *path)
     const int error = got < 0 ? errno : 0;
     close(fd);
     if (got < 0)
-        return {FileError, error, nullptr, nullptr, 0, {}};
+        return {FileError, error, nullptr, {}};
     if (size == sizeof Buffer && memcmp(Buffer, "TZif", 4) == 0)
-        return Damaged("larger than a zone file can be");
+        return {DamagedZoneFile, 0, "larger than a zone file can be", {}};
     return ReadZoneData(Buffer, size);
 }
 

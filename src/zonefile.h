@@ -37,9 +37,7 @@ struct ZoneFileRead {
     ZoneFileKind Kind;
     int Error;          // errno's number, for FileError
     const char *Damage; // what is wrong, for DamagedZoneFile
-    const char *Detail; // a text of the file that shows it, or null
-    size_t DetailLength;
-    ZoneFile File; // for GoodZoneFile
+    ZoneFile File;      // for GoodZoneFile; its BadRule quoted after Damage
 };
 
 // Reads the file at path. Its parts stay in a buffer of this file's own
