@@ -132,9 +132,9 @@ TEST(ZoneFile, ThereButUnusableGivesNoSheet)
     if (const std::string why = NoRunWithoutReadOverride(); !why.empty())
         GTEST_SKIP() << why;
 
-    const std::string unreadable = ZoneFileOf(1, "<+0545>-5:45");
+    const std::string unreadable = ZoneFileOf("<+0545>-5:45");
     chmod(unreadable.c_str(), 0);
-    const std::string malformed = ZoneFileOf(1, "<X>-5:45");
+    const std::string malformed = ZoneFileOf("<X>-5:45");
     const std::pair<std::string, std::string> cases[] = {
         {unreadable, ZoneLine(unreadable, SystemError(EACCES))},
         {malformed,
@@ -154,7 +154,7 @@ TEST(ZoneFile, AFailedReadGivesNoSheet)
 {
     if (const std::string why = NoTracing(); !why.empty())
         GTEST_SKIP() << why;
-    const std::string zone = ZoneFileOf(1, "<+0545>-5:45");
+    const std::string zone = ZoneFileOf("<+0545>-5:45");
     const Outcome run = RunProgram({.Tz = zone,
                                     .Wrapper = {"strace", "-qq", "-o", "/dev/null", "-P", zone,
                                                 "-e", "inject=read:error=EIO"}});

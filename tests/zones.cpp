@@ -22,8 +22,8 @@ void MakeFolder(const std::string &folder)
     std::filesystem::copy_file("/usr/share/zoneinfo/Asia/Kathmandu", folder + "/Asia/Kathmandu");
     // A zone file whose name is a whole rule with dates too.
     std::filesystem::copy_file(folder + "/Asia/Kathmandu", folder + "/QHT5QDT,M3.2.0,M11.1.0");
-    std::filesystem::rename(ZoneFileOf(1, "<+0545>-5:45"), folder + "/Test/Closing");
-    std::filesystem::rename(ZoneFileOf(1, "<X>-5:45"), folder + "/Test/BadRule");
+    std::filesystem::rename(ZoneFileOf("<+0545>-5:45"), folder + "/Test/Closing");
+    std::filesystem::rename(ZoneFileOf("<X>-5:45"), folder + "/Test/BadRule");
     std::filesystem::copy_file(folder + "/Test/Closing", folder + "/unreadable");
     chmod((folder + "/unreadable").c_str(), 0);
     std::ofstream(folder + "/notzone.tab") << "NP\t+2743+08519\tAsia/Kathmandu\n";
@@ -54,26 +54,6 @@ void MakeFolder(const std::string &folder)
 }
 
 } // namespace
-
-std::string ZoneFileOf(int changes, const std::string &rule, std::size_t padding)
-{
-    const std::string abbreviation("+0545", 6); // with its NUL
-    const auto block = [&](int count, int width, std::size_t pad) {
-        std::string data = "TZif2" + std::string(15, '\0');
-        for (const int field : {0, 0, 0, count, 1, static_cast<int>(abbreviation.size() + pad)})
-            PutBigEndian(data, static_cast<unsigned>(field), 4);
-        for (int i = 0; i < count; ++i)
-            PutBigEndian(data, static_cast<unsigned long long>(-(1LL << 40) + i * 60LL), width);
-        data += std::string(static_cast<std::size_t>(count), '\0'); // each to type 0
-        PutBigEndian(data, 5 * 3600 + 45 * 60, 4);
-        data += std::string(2, '\0'); // not daylight saving; abbreviation 0
-        return data + abbreviation + std::string(pad, 'N');
-    };
-    const std::string path = TempPath();
-    std::ofstream(path, std::ios::binary) << block(0, 4, 0) << block(changes, 8, padding) << '\n'
-                                          << rule << '\n';
-    return path;
-}
 
 std::string TzifBytes(const TzifParts &parts)
 {
@@ -109,6 +89,15 @@ std::string TempFileOf(const std::string &bytes)
     const std::string path = TempPath();
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
+}
+
+std::string ZoneFileOf(const std::string &rule)
+{
+    return TempFileOf(TzifBytes({.Times = {-(1LL << 40)},
+                                 .TimeTypes = {0},
+                                 .Types = {{5 * 3600 + 45 * 60, 0, 0}},
+                                 .Abbreviations = std::string("+0545", 6),
+                                 .Footer = "\n" + rule + "\n"}));
 }
 
 Outcome Zic(const std::string &folder, const std::string &source, const char *size)

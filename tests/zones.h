@@ -23,16 +23,6 @@ inline std::string DamagedZone(const std::string &damage)
     return "a damaged zone file: " + damage;
 }
 
-// A zone file in TZif version 2 of one zone type, +05:45 under the
-// abbreviation "+0545", which the zone changes to the given number of
-// times in the distant past, and whose closing rule, for the times after
-// the last change, is rule. The C library reads the second of its two
-// headers and data blocks; the first, kept short, it skips. Padding puts
-// that many more bytes, which no zone type names, after the abbreviation
-// in the second block. The file is new, in TMPDIR, for the caller to
-// remove.
-std::string ZoneFileOf(int changes, const std::string &rule, std::size_t padding = 0);
-
 // The parts of a zone file in TZif, to be written byte by byte as they
 // stand, right or wrong: each data block is written from the same parts,
 // with 32-bit times in the first; Footer is the bytes after the last block.
@@ -56,6 +46,12 @@ std::string TzifBytes(const TzifParts &parts);
 
 // A new file in TMPDIR with these bytes, for the caller to remove.
 std::string TempFileOf(const std::string &bytes);
+
+// A new zone file in TMPDIR, for the caller to remove, of one zone type,
+// +05:45 under the abbreviation "+0545", which the zone changes to in the
+// distant past, and whose footer, for the times after that change, is
+// rule.
+std::string ZoneFileOf(const std::string &rule);
 
 // Runs zic on the zones of source (zic's own language), into folder, in
 // the table size that size names ("fat" or "slim").
