@@ -1,12 +1,12 @@
-// The clock: on the real binary, TZ and the system's zone files decide the
-// local hour and minute, from the first instant of a minute on, and past
-// 2038; in the program's own code, the conversion of a reading to a local
-// time of day, which may fail.
+// The clock: on the real binary, TZ decides the local hour and minute,
+// from the first instant of a minute on, and past 2038; in the program's
+// own code, the conversion of a reading to a local time of day, which may
+// fail.
 // SPDX-License-Identifier: MIT
 #include "clock.h"
-#include "expected.h"
 #include "output.h"
 #include "sheet.h"
+#include "sheets.h"
 
 #include <gtest/gtest.h>
 
@@ -46,36 +46,6 @@ TEST(Clock, TzDecidesTheLocalHourAndMinute)
     }
 }
 
-// Zones with half- and quarter-hour offsets and no daylight saving, each
-// against the same offset spelt out in POSIX form; an empty TZ gives
-// universal time. EST5EDT and PST8PDT must read as the zone files that
-// date(1) takes them for, with their daylight-saving rules, not as rules
-// without dates; and daylight saving all year. What gives no sheet is in
-// the zone tests.
-TEST(Clock, ReadsTheSystemZoneFiles)
-{
-    const std::pair<const char *, const char *> zones[] = {
-        {"Asia/Kathmandu", "NPT-05:45"},
-        {"Asia/Kolkata", "IST-05:30"},
-        {"Australia/Eucla", "ACWST-08:45"},
-        {"Pacific/Marquesas", "MART+09:30"},
-        {"", "UTC0"},
-        {"EST5EDT", "America/New_York"},
-        {"PST8PDT", "America/Los_Angeles"},
-        // daylight saving all year, which the program applies itself
-        {"EST5EDT,0/0,J365/25", "EDT4"},
-        {":EST5EDT,0/0,J365/25", "EDT4"},
-    };
-    for (const auto &zone : zones) {
-        SCOPED_TRACE(zone.first);
-        const auto [named, spelt] = WithinOneMinute([&] {
-            return std::pair{RunProgram({.Tz = zone.first}), RunProgram({.Tz = zone.second})};
-        });
-        ExpectWholeSheet(named.Out);
-        EXPECT_EQ(named.Out, spelt.Out);
-    }
-}
-
 // A launcher waits with the precise clock until a second begins and starts
 // the program at once, under a TZ in which that second is the first of a
 // minute. A clock that trails the precise one by a scheduler tick would
@@ -86,7 +56,7 @@ TEST(Clock, AMinuteShowsFromItsFirstInstant)
     const TimeOfDay turns[] = {{14, 0}, {14, 7}, {14, 14}, {14, 51}, {0, 0}};
     for (const TimeOfDay turn : turns) {
         SCOPED_TRACE(std::to_string(turn.Hour) + ":" + std::to_string(turn.Minute));
-        const std::string expected = SheetAt(turn);
+        const std::string expected = ExpectedSheet(turn.Hour, turn.Minute);
         const std::time_t start = std::time(nullptr) + 2;
         const Outcome run =
             RunProgram({.Tz = TzShowingAt(start, turn.Hour, turn.Minute), .StartAt = start});
@@ -155,6 +125,7 @@ TEST(Clock, PinnedInstants)
     };
     // Each instant is at least eight seconds from the end of its minute,
     // which the clock runs on into as the run goes.
+    std::string unmoved;
     for (const auto &r : runs) {
         const std::time_t when = Utc(r.Instant);
         const std::string shown = ProbeClockAt(when);
@@ -165,15 +136,17 @@ TEST(Clock, PinnedInstants)
                     shown.find_first_not_of("0123456789", start) == std::string::npos)
             << "the clock probe did not run: " << shown;
         const long long off = std::stoll(shown) - static_cast<long long>(when);
-        if (off < 0 || off > 2)
-            GTEST_SKIP() << "libfaketime cannot set a clock like the binary's to " << r.Instant
-                         << " here: the probe's clock showed " << shown << ", not " << when;
+        if (unmoved.empty() && (off < 0 || off > 2))
+            unmoved = "libfaketime cannot set a clock like the binary's to " +
+                      std::string(r.Instant) + " here: the probe's clock showed " + shown +
+                      ", not " + std::to_string(when);
     }
+    SKIP_WHERE(unmoved);
     for (const auto &r : runs) {
         SCOPED_TRACE(std::string("TZ=") + r.Tz + " at " + r.Instant + " UTC");
         const Outcome run = RunProgram({.Tz = r.Tz, .Env = ClockAt(Utc(r.Instant))});
         EXPECT_TRUE(ExitedWith(run.Status, 0)) << run.Status << run.Err;
-        EXPECT_EQ(run.Out, SheetAt(r.Shown));
+        EXPECT_EQ(run.Out, ExpectedSheet(r.Shown.Hour, r.Shown.Minute));
     }
 }
 

@@ -1,15 +1,13 @@
 // Where the sheet goes and what happens when it cannot get there, on the
 // real binary with real files, sockets, pipes and pseudo-terminals.
 // SPDX-License-Identifier: MIT
-#include "expected.h"
+#include "sheets.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
-#include <fstream>
-#include <sstream>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,14 +34,6 @@ std::string Joined(const std::vector<std::string> &writes, std::size_t count)
     for (std::size_t i = 0; i < count; ++i)
         text += writes[i];
     return text;
-}
-
-std::string Slurp(const std::string &path)
-{
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
 }
 
 // strace, logging every write and close in full to log, and injecting a
@@ -82,7 +72,7 @@ TracedRun RunToFile(const std::string &fault = "")
     TracedRun run;
     run.Run = RunProgram({.Wrapper = Strace(log, fault, file), .Stdout = fd});
     close(fd);
-    run.Arrived = Slurp(file);
+    run.Arrived = ReadFile(file);
     run.Writes = WritesToStdout(log);
     std::remove(file.c_str());
     std::remove(log.c_str());
@@ -121,8 +111,7 @@ TEST(Output, LeavesInOneWriteWhenNotATerminal)
     ExpectWholeSheet(messages[0]);
 
     // The same for a regular file, counted by strace.
-    if (const std::string why = NoTracing(); !why.empty())
-        GTEST_SKIP() << why;
+    SKIP_WHERE(NoTracing());
     const TracedRun traced = RunToFile();
     EXPECT_TRUE(ExitedWith(traced.Run.Status, 0)) << traced.Run.Status << traced.Run.Err;
     ASSERT_EQ(traced.Writes.size(), 1u);
@@ -132,8 +121,7 @@ TEST(Output, LeavesInOneWriteWhenNotATerminal)
 
 TEST(Output, AnInterruptedWriteIsRetriedAndAShortOneFails)
 {
-    if (const std::string why = NoTracing(); !why.empty())
-        GTEST_SKIP() << why;
+    SKIP_WHERE(NoTracing());
     const TracedRun interrupted = RunToFile("write:error=EINTR:when=1");
     EXPECT_TRUE(ExitedWith(interrupted.Run.Status, 0)) << interrupted.Run.Status;
     ASSERT_EQ(interrupted.Writes.size(), 2u);
@@ -153,8 +141,7 @@ TEST(Output, AnInterruptedWriteIsRetriedAndAShortOneFails)
 // failed write, an interrupted one is not (the descriptor is closed).
 TEST(Output, AFailedCloseIsAFailedWrite)
 {
-    if (const std::string why = NoTracing(); !why.empty())
-        GTEST_SKIP() << why;
+    SKIP_WHERE(NoTracing());
     const struct {
         const char *Fault;
         int Status;
@@ -170,10 +157,8 @@ TEST(Output, AFailedCloseIsAFailedWrite)
 
 TEST(Output, OnATerminalEachLineLeavesAsItEnds)
 {
-    if (const std::string why = NoTerminal(); !why.empty())
-        GTEST_SKIP() << why;
-    if (const std::string why = NoTracing(); !why.empty())
-        GTEST_SKIP() << why;
+    SKIP_WHERE(NoTerminal());
+    SKIP_WHERE(NoTracing());
     const TracedRun run = RunOnTerminalAt1407(0);
     const std::vector<std::string> expected = TerminalWritesAt1407();
     EXPECT_TRUE(ExitedWith(run.Run.Status, 0)) << run.Run.Status << run.Run.Err;
@@ -186,8 +171,7 @@ TEST(Output, OnATerminalEachLineLeavesAsItEnds)
 // and then the line that says why there is no sheet.
 TEST(Output, OnATerminalTheHeadingShowsBeforeAZoneThatCannotBeUsed)
 {
-    if (const std::string why = NoTerminal(); !why.empty())
-        GTEST_SKIP() << why;
+    SKIP_WHERE(NoTerminal());
     const Terminal terminal = OpenTerminal();
     const Outcome run =
         RunProgram({.Tz = "Europe/Brelin", .Stdout = terminal.Slave, .StderrToStdout = true});
@@ -199,10 +183,8 @@ TEST(Output, OnATerminalTheHeadingShowsBeforeAZoneThatCannotBeUsed)
 
 TEST(Output, FailedTerminalWriteEndsTheRunWithTheReport)
 {
-    if (const std::string why = NoTerminal(); !why.empty())
-        GTEST_SKIP() << why;
-    if (const std::string why = NoTracing(); !why.empty())
-        GTEST_SKIP() << why;
+    SKIP_WHERE(NoTerminal());
+    SKIP_WHERE(NoTracing());
     const std::vector<std::string> expected = TerminalWritesAt1407();
     for (std::size_t failing : {std::size_t{1}, std::size_t{2}, std::size_t{3}, expected.size()}) {
         SCOPED_TRACE("write " + std::to_string(failing) + " fails");
@@ -243,8 +225,7 @@ TEST(Output, AFailedLastFlushIsReported)
 
 TEST(Output, AHungUpTerminalIsReported)
 {
-    if (const std::string why = NoTerminal(); !why.empty())
-        GTEST_SKIP() << why;
+    SKIP_WHERE(NoTerminal());
     Terminal hungUp = OpenTerminal();
     close(hungUp.Master);
     const Outcome run = RunProgram({.Stdout = hungUp.Slave});

@@ -18,7 +18,6 @@
 #include <fstream>
 #include <linux/capability.h>
 #include <poll.h>
-#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -29,19 +28,6 @@
 extern char **environ;
 
 namespace {
-
-std::string ReadAll(int fd)
-{
-    std::string text;
-    char chunk[4096];
-    for (;;) {
-        const ssize_t n = read(fd, chunk, sizeof chunk);
-        if (n > 0)
-            text.append(chunk, static_cast<std::size_t>(n));
-        else if (n == 0 || errno != EINTR)
-            return text;
-    }
-}
 
 std::vector<char *> Pointers(std::vector<std::string> &words)
 {
@@ -91,6 +77,41 @@ Terminal TryOpenTerminal()
 
 } // namespace
 
+std::string ReadAll(int fd)
+{
+    std::string text;
+    char chunk[4096];
+    for (;;) {
+        const ssize_t n = read(fd, chunk, sizeof chunk);
+        if (n > 0)
+            text.append(chunk, static_cast<std::size_t>(n));
+        else if (n == 0 || errno != EINTR)
+            return text;
+    }
+}
+
+std::string ReadFile(const std::string &path)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    EXPECT_GE(fd, 0) << path << ": " << std::strerror(errno);
+    std::string text = fd >= 0 ? ReadAll(fd) : "";
+    close(fd);
+    return text;
+}
+
+std::string SystemError(int error)
+{
+    const char *probe = std::getenv("QUILLHOUR_ERROR_TEXT");
+    if (probe == nullptr || *probe == '\0')
+        return std::strerror(error);
+    Launch launch{.Args = {std::to_string(error)}, .Program = probe};
+    if (const char *emulator = std::getenv("QUILLHOUR_EMULATOR"); emulator && *emulator)
+        launch.Wrapper = {emulator};
+    const Outcome text = RunProgram(launch);
+    EXPECT_TRUE(ExitedWith(text.Status, 0)) << probe << ": " << text.Err;
+    return text.Out;
+}
+
 Outcome RunProgram(const Launch &launch)
 {
     std::vector<std::string> args = launch.Wrapper;
@@ -139,12 +160,6 @@ Outcome RunProgram(const Launch &launch)
         signal(SIGPIPE, launch.IgnoreSigpipe ? SIG_IGN : SIG_DFL);
         if (launch.DescriptorLimit > 0)
             LimitDescriptors(launch.DescriptorLimit, launch.ExtraDescriptors);
-        for (const auto &[resource, soft] : launch.SoftLimits) {
-            rlimit limit{};
-            getrlimit(resource, &limit);
-            limit.rlim_cur = std::min(soft, limit.rlim_max);
-            setrlimit(resource, &limit);
-        }
         if (launch.NoReadOverride)
             DropReadOverride();
         if (launch.Prepare)
@@ -334,32 +349,22 @@ std::string NoTracing()
     return why;
 }
 
-std::string NoMemoryLimit(int resource)
+std::string NoteSkip(const std::string &why)
 {
-    constexpr rlim_t Soft = 1 << 20;
-    constexpr std::size_t Asked = 64 << 20;
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        rlimit limit{};
-        getrlimit(resource, &limit);
-        limit.rlim_cur = std::min(Soft, limit.rlim_max);
-        if (setrlimit(resource, &limit) != 0)
-            _exit(2);
-        void *mapped =
-            mmap(nullptr, Asked, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        _exit(mapped == MAP_FAILED ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (ExitedWith(status, 0))
-        return "";
-    const std::string limit =
-        resource == RLIMIT_AS ? "a limit on the address space" : "a limit on the data";
-    return limit + (ExitedWith(status, 2)
-                        ? " cannot be set here"
-                        : " does not hold here: under 1 MiB, a mapping of 64 MiB was given, as "
-                          "under an emulator in user mode, which keeps such limits for itself");
+    const char *log = std::getenv("QUILLHOUR_SKIPPED");
+    if (why.empty() || log == nullptr || *log == '\0')
+        return why;
+    const testing::TestInfo *test = testing::UnitTest::GetInstance()->current_test_info();
+    std::string line = why;
+    if (test != nullptr)
+        line = std::string(test->test_suite_name()) + "." + test->name() + ": " + why;
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    line += '\n';
+    const int fd = open(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd >= 0 && write(fd, line.data(), line.size()) < 0)
+        ADD_FAILURE() << log << ": " << std::strerror(errno);
+    close(fd);
+    return why;
 }
 
 Terminal OpenTerminal()

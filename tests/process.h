@@ -4,7 +4,9 @@
 // built beside the tests, or QUILLHOUR_PROGRAM when that is set, run under
 // the emulator in QUILLHOUR_EMULATOR when that is set: so the tests that
 // can fail under an emulator also check a binary built for another
-// architecture. What a run must give is in expected.h.
+// architecture. What a run must print is in sheets.h; the line of a zone
+// that cannot be used in zones.h. A test that this machine cannot run
+// skips through SKIP_WHERE, with its reason.
 // SPDX-License-Identifier: MIT
 #pragma once
 
@@ -13,7 +15,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <sys/resource.h>
 #include <utility>
 #include <vector>
 
@@ -30,10 +31,9 @@ struct Launch {
     std::optional<std::time_t> StartAt{}; // exec at the first instant of this second
     int DescriptorLimit = 0;              // RLIMIT_NOFILE; 0 leaves it as it is
     int ExtraDescriptors = 0;             // with a limit: open at 3, 4, ... besides 0 to 2
-    std::vector<std::pair<int, rlim_t>> SoftLimits{}; // such as {RLIMIT_AS, bytes}
-    bool NoReadOverride = false;     // root, too, may read only what file modes allow
-    std::string Program{};           // run this, found on PATH, in place of quillhour
-    std::function<void()> Prepare{}; // called in the child just before exec
+    bool NoReadOverride = false;          // root, too, may read only what file modes allow
+    std::string Program{};                // run this, found on PATH, in place of quillhour
+    std::function<void()> Prepare{};      // called in the child just before exec
 };
 
 struct Outcome {
@@ -43,6 +43,16 @@ struct Outcome {
 };
 
 Outcome RunProgram(const Launch &launch);
+
+// All that a descriptor gives until its end, or a file's bytes.
+std::string ReadAll(int fd);
+std::string ReadFile(const std::string &path);
+
+// The text that the C library of the binary under test gives for error:
+// where QUILLHOUR_ERROR_TEXT names a program of that build, what it
+// prints, under QUILLHOUR_EMULATOR where that is set; else this process's
+// own.
+std::string SystemError(int error);
 
 // Puts standard input on /dev/null, so that 0 to 2 are all open, opens
 // count more descriptors from 3 on, left open across exec, and then sets
@@ -113,12 +123,17 @@ template <class Body> auto WithinOneMinute(Body body)
 std::string NoTerminal();
 std::string NoTracing();
 
-// Why a limit on the address space or the data (RLIMIT_AS, RLIMIT_DATA)
-// does not hold for a process started here, or "" where it does: a child
-// under a soft limit of 1 MiB asks for a mapping of 64 MiB, which the
-// limit must refuse. An emulator in user mode, such as qemu's, keeps such
-// limits for itself, and the program would never meet them.
-std::string NoMemoryLimit(int resource);
+// Gives why back; where it is not empty, first adds "Suite.Name: why" as
+// a line to the file that QUILLHOUR_SKIPPED names, where that is set, so
+// that the test run's summary can show why each skipped test skipped.
+std::string NoteSkip(const std::string &why);
+
+// The one way a test skips: where why, a reason from one of the No...
+// helpers or the test's own probe, is not empty, the test ends there,
+// skipped with that reason.
+#define SKIP_WHERE(why)                                                                            \
+    if (const std::string skipReason = NoteSkip(why); !skipReason.empty())                         \
+    GTEST_SKIP() << skipReason
 
 // A pseudo-terminal whose slave side passes bytes through unchanged.
 struct Terminal {

@@ -5,35 +5,36 @@
 // texts that glibc reads only in part, which is where it differs from
 // version to version.
 // SPDX-License-Identifier: MIT
-#include "expected.h"
+#include "sheets.h"
 #include "zones.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 namespace {
-
-// The reason for a text that stops being a rule at stop.
-std::string StopsAt(const std::string &tz, std::size_t stop)
-{
-    return "not a POSIX rule: " + (stop == tz.size() ? "nothing" : Quoted(tz.substr(stop))) +
-           " after " + Quoted(tz.substr(0, stop));
-}
 
 struct Row {
     std::string Tz;
     std::string Reason; // "": the sheet of date's time
     std::string Why{};  // where date shows a time and the program none
+    std::string Line{}; // the whole line, where TZ is not plain text
 };
 
-// The text up to where it stops being a rule, and what follows; the
-// reason is built from the two.
+// The text up to where it stops being a rule, and what follows, both plain
+// text, shown as they are; the reason is built from the two.
 Row Stops(const std::string &before, const std::string &after, const std::string &why)
 {
-    return {before + after, StopsAt(before + after, before.size()), why};
+    std::string reason = "not a POSIX rule: ";
+    if (after.empty())
+        reason.append("nothing");
+    else
+        reason.append("\"").append(after).append("\"");
+    reason.append(" after \"").append(before).append("\"");
+    return {before + after, reason, why};
 }
+
+const std::string Q31(31, 'Q');
 
 const std::string Trailing = "glibc ignores what follows a rule, and the C libraries differ "
                              "on what they keep of one that a byte spoils";
@@ -44,25 +45,34 @@ const std::string OutOfRange = "glibc reads a date out of range as none and keep
 const std::string Partial = "glibc reads this much and fills in the rest itself";
 const std::string NoRule = "glibc reads no rule and shows universal time under the name it read";
 
-// The texts that 1.4.0 gave a sheet for, and the classes it refused
-// alike with its own reason, come first.
-// Rules with dates where date(1) is right at every instant; those where
-// glibc gets a change across a new year wrong are RuleTime's.
+// Texts that stop being a rule at each place first, then each element of
+// the grammar at its limits and one past them. Rules with dates where date(1) is right at every
+// instant; those where glibc gets a change across a new year wrong are RuleTime's.
 const Row Rows[] = {
     // A text spoilt after a whole standard time: glibc applies the
     // standard time with an empty universal-time zone around New Year.
     Stops("JST-9", " ", Trailing),
     Stops("IST-5:30", " ", Trailing),
-    Stops("JST-9", "\r", Trailing),
+    {"JST-9\r", "", Trailing,
+     "quillhour: cannot use the time zone \"JST-9\\x0d\": not a POSIX rule: \"\\x0d\" after "
+     "\"JST-9\"\n"},
     Stops("JST-9", ";", Trailing),
     Stops("EST5", ",M3.2.0,M11.1.0",
           "dates need a daylight-saving name; glibc applies them to "
           "a nameless zone at universal time"),
-    // Whole rules but for a byte at the end, or a date out of range: 1.4.0
-    // gave a sheet.
+    // Whole rules but for a byte at the end, or a date out of range.
     Stops("EST5EDT,M3.2.0,M11.1.0", " ", Trailing),
     // The line shows a long text before the stop by its head and its tail.
-    Stops("<" + std::string(100, 'Q') + ">5", " ", Trailing),
+    {std::string(1, '<').append(100, 'Q').append(">5 "), "", Trailing,
+     std::string("quillhour: cannot use the time zone \"<")
+         .append(Q31)
+         .append("\"...\"")
+         .append(61, 'Q')
+         .append(">5 \": not a POSIX rule: \" \" after \"<")
+         .append(Q31)
+         .append("\"...\"")
+         .append(62, 'Q')
+         .append(">5\"\n")},
     Stops("EST5EDT,M", "13.2.0,M11.1.0", OutOfRange),
     Stops("EST5EDT,M", "0.2.0,M11.1.0", OutOfRange),
     Stops("EST5EDT,M3.2.0,M", ".1.1", OutOfRange),
@@ -121,48 +131,25 @@ const Row Rows[] = {
     Stops("QHT5QDT,M3.2.0,", "", Partial),
 };
 
-// A folder for TZDIR whose posixrules holds New York's rules since 1990,
-// in a table up to 2037, as most systems have it: date(1) takes the
-// dates of a rule without dates from there, and they are the United
-// States' own, as the program's are, for the rules below, which are all
-// five hours west of Greenwich.
-class PosixrulesFolder : public testing::Test {
-  protected:
-    static void SetUpTestSuite()
-    {
-        Folder = TempFolder();
-        const Outcome zic = Zic(Folder,
-                                "Rule U 1990 2006 - Apr Sun>=1 2:00 1:00 D\n"
-                                "Rule U 1990 2006 - Oct lastSun 2:00 0 S\n"
-                                "Rule U 2007 max - Mar Sun>=8 2:00 1:00 D\n"
-                                "Rule U 2007 max - Nov Sun>=1 2:00 0 S\n"
-                                "Zone posixrules -5:00 U E%sT\n",
-                                "fat");
-        Made = ExitedWith(zic.Status, 0);
-    }
+// TZDIR is the tests' folder us/, whose posixrules holds New York's rules
+// since 1990, in a table up to 2037, as most systems have it: date(1)
+// takes the dates of a rule without dates from there, and they are the
+// United States' own, as the program's are, for the rules above, which
+// are all five hours west of Greenwich.
+class Rule : public ZoneFolder {};
 
-    static void TearDownTestSuite()
-    {
-        std::filesystem::remove_all(Folder);
-    }
-
-    static inline std::string Folder;
-    static inline bool Made = false;
-};
-
-TEST_F(PosixrulesFolder, RulesAgreeWithDateOrSayWhereTheyStop)
+TEST_F(Rule, RulesAgreeWithDateOrSayWhereTheyStop)
 {
-    ASSERT_TRUE(Made) << "zic could not make the folder";
     for (const Row &row : Rows) {
         SCOPED_TRACE("TZ=" + row.Tz);
-        const auto [run, date] = RunBesideDate({.Tz = row.Tz, .Env = {"TZDIR=" + Folder}});
+        const auto [run, date] = RunBesideDate({.Tz = row.Tz, .Env = {"TZDIR=" + Folder + "/us"}});
         ASSERT_TRUE(ExitedWith(date.Status, 0)) << date.Err;
-        if (row.Reason.empty()) {
+        if (row.Reason.empty() && row.Line.empty()) {
             ExpectSheetOf(run, date.Out, "date");
             continue;
         }
         SCOPED_TRACE("date shows " + date.Out + " (" + row.Why + ")");
-        ExpectNoSheet(run, ZoneLine(row.Tz, row.Reason));
+        ExpectNoSheet(run, row.Line.empty() ? ZoneLine(row.Tz, row.Reason) : row.Line);
     }
 }
 

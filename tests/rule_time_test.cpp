@@ -1,18 +1,14 @@
 // The time that a POSIX rule gives, as the program applies it: worked out
-// by hand for the cases that glibc and date(1) get wrong, rules without
-// dates among them, at every instant of two years for daylight saving all
-// year, and against the calendar taken the long way for rules made at
-// random.
+// by hand, rules without dates among them; at every quarter hour of two
+// years for daylight saving all year; and against the calendar taken the
+// long way for rules drawn at random.
 // SPDX-License-Identifier: MIT
-#include "clock.h"
-#include "expected.h"
 #include "rule.h"
 #include "rules.h"
+#include "sheets.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <random>
 #include <string>
@@ -20,9 +16,9 @@
 namespace {
 
 // The local time that a rule gives, worked out by hand from the rule, one
-// line of reasoning a row; date(1) and glibc get every row here of a
-// change that crosses into another year wrong, and the rules without dates
-// east of New York, which glibc shifts by New York's offset.
+// line of reasoning a row: changes that cross into another year, rules
+// without dates east and west of Greenwich, each change at its very
+// second, the second before it and the minutes around it.
 TEST(RuleTime, GivesTheTimeWorkedOutByHand)
 {
     const struct {
@@ -43,10 +39,14 @@ TEST(RuleTime, GivesTheTimeWorkedOutByHand)
          "2035's end on 3 March"},
         {"EST5EDT,M3.2.0/24,M11.1.0/-2", "2026-03-09 04:59:30", "23:59",
          "the start, 24:00 EST on Sunday 8 March, is 05:00 UTC on the 9th"},
-        {"EST5EDT,M3.2.0/24,M11.1.0/-2", "2026-03-09 05:00:30", "01:00", "and EDT from then"},
+        {"EST5EDT,M3.2.0/24,M11.1.0/-2", "2026-03-09 04:59:59", "23:59", "its second before"},
+        {"EST5EDT,M3.2.0/24,M11.1.0/-2", "2026-03-09 05:00:00", "01:00", "EDT from its second"},
+        {"EST5EDT,M3.2.0/24,M11.1.0/-2", "2026-03-09 05:00:30", "01:00", "and on"},
         {"EST5EDT,M3.2.0/24,M11.1.0/-2", "2026-11-01 01:59:30", "21:59",
          "the end, -2:00 EDT on Sunday 1 November, is 02:00 UTC that day"},
-        {"EST5EDT,M3.2.0/24,M11.1.0/-2", "2026-11-01 02:00:30", "21:00", "and EST from then"},
+        {"EST5EDT,M3.2.0/24,M11.1.0/-2", "2026-11-01 01:59:59", "21:59", "its second before"},
+        {"EST5EDT,M3.2.0/24,M11.1.0/-2", "2026-11-01 02:00:00", "21:00", "EST from its second"},
+        {"EST5EDT,M3.2.0/24,M11.1.0/-2", "2026-11-01 02:00:30", "21:00", "and on"},
         {"QUT0QST,J60/0,J300/0", "2024-02-29 12:00:00", "12:00",
          "J60 is 1 March in a leap year too: 29 February is never counted"},
         {"QUT0QST,J60/0,J300/0", "2024-03-01 00:00:30", "01:00", "the start, 1 March 00:00"},
@@ -101,13 +101,16 @@ TEST(RuleTime, GivesTheTimeWorkedOutByHand)
         {"CET-1CEST", "2026-10-31 23:59:30", "01:59",
          "the end, 02:00 CEST on Sunday 1 November, is 00:00 UTC"},
         {"CET-1CEST", "2026-11-01 00:00:30", "01:00", "CET from then"},
-        {"CET-1CEST", "2040-07-01 12:00:00", "14:00",
-         "a summer past 2037, where glibc takes New York's names and offsets"},
+        {"CET-1CEST", "2040-07-01 12:00:00", "14:00", "a summer past 2037"},
         {"QHT5QDT", "2026-03-08 06:59:30", "01:59",
          "west of Greenwich too: the start, 02:00 QHT, is 07:00 UTC"},
-        {"QHT5QDT", "2026-03-08 07:00:30", "03:00", "QDT from then"},
+        {"QHT5QDT", "2026-03-08 06:59:59", "01:59", "its second before"},
+        {"QHT5QDT", "2026-03-08 07:00:00", "03:00", "QDT from its second"},
+        {"QHT5QDT", "2026-03-08 07:00:30", "03:00", "and on"},
         {"QHT5QDT", "2026-11-01 05:59:30", "01:59", "the end, 02:00 QDT, is 06:00 UTC"},
-        {"QHT5QDT", "2026-11-01 06:00:30", "01:00", "QHT from then"},
+        {"QHT5QDT", "2026-11-01 05:59:59", "01:59", "its second before"},
+        {"QHT5QDT", "2026-11-01 06:00:00", "01:00", "QHT from its second"},
+        {"QHT5QDT", "2026-11-01 06:00:30", "01:00", "and on"},
         {"<-03>3<-02>", "2026-03-08 04:59:30", "01:59",
          "the start, 02:00 -03, is 05:00 UTC; a daylight-saving offset an hour ahead"},
         {"<-03>3<-02>", "2026-03-08 05:00:30", "03:00", "-02 from then"},
@@ -117,35 +120,29 @@ TEST(RuleTime, GivesTheTimeWorkedOutByHand)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(std::string("TZ=") + row.Tz + " at " + row.Utc + " UTC: " + row.Why);
-        setenv("TZ", row.Tz, 1);
-        const TimeOfDay local = LocalTimeAt(Utc(row.Utc));
-        char shown[16];
-        std::snprintf(shown, sizeof shown, "%02d:%02d", local.Hour, local.Minute);
-        EXPECT_STREQ(shown, row.Shown);
+        EXPECT_EQ(LocalTimeUnder(row.Tz, Utc(row.Utc)), row.Shown);
     }
-    unsetenv("TZ");
 }
 
 // Daylight saving all year is daylight saving at every instant of a common
 // year and of a leap year, and of the turns of the years around them.
 TEST(RuleTime, AllYearIsDaylightSavingAtEveryInstant)
 {
-    setenv("TZ", "EST5EDT,0/0,J365/25", 1);
     const std::time_t end = Utc("2026-01-01 00:00:00");
     for (std::time_t when = Utc("2024-01-01 00:00:00") - 3600; when <= end; when += 900) {
-        const TimeOfDay local = LocalTimeAt(when);
-        const long edt = ((when - 4 * 3600) % 86400 + 86400) % 86400;
-        ASSERT_EQ(local.Hour * 3600 + local.Minute * 60, edt - edt % 60) << "at " << when;
+        std::string edt = HourMinute(when, -4 * 3600);
+        edt.pop_back();
+        ASSERT_EQ(LocalTimeUnder("EST5EDT,0/0,J365/25", when), edt) << "at " << when;
     }
-    unsetenv("TZ");
 }
 
-// Rules made at random, at instants near the turn of a year and anywhere
-// in one, from before 1900 to far ahead: the offset is the one that the
-// calendar of <chrono>, taken the long way, gives, by the United States'
-// dates where the rule has none; and the change that put it in force came
-// at or before the instant, and gives the same. The seed is printed on
-// failure; QUILLHOUR_SEED sets it.
+// Rules drawn at random as fields and written out, at instants near the
+// turn of a year and anywhere in one, from before 1900 to far ahead. The
+// reader takes every such text whole, with the names and offsets drawn;
+// the offset is the one that the calendar of <chrono>, taken the long way
+// from the drawn fields, gives; and the change that put it in force came
+// at or before the instant and gives the same there. The seed is printed on failure; QUILLHOUR_SEED
+// sets it.
 TEST(RuleTime, AgreesWithTheCalendarForRulesMadeAtRandom)
 {
     std::string seed;
@@ -154,31 +151,33 @@ TEST(RuleTime, AgreesWithTheCalendarForRulesMadeAtRandom)
     const auto pick = [&](long long low, long long high) {
         return std::uniform_int_distribution<long long>(low, high)(random);
     };
-    int rules = 0;
-    while (rules < 3000) {
-        const std::string text = RuleFrom(random);
+    for (int rules = 0; rules < 3000; ++rules) {
+        const DrawnRule drawn = DrawRule(random);
+        const std::string text = TextOf(drawn);
+        SCOPED_TRACE("TZ=" + text);
         const RuleReading rule = ReadRule(text.c_str());
-        ASSERT_EQ(rule.Stop, nullptr) << text;
-        if (rule.ZoneCount < 2)
-            continue;
-        ++rules;
-        const std::string dated = rule.Dated ? text : text + ",M3.2.0,M11.1.0";
-        const RuleReading oracle = ReadRule(dated.c_str());
+        ASSERT_EQ(rule.Stop, nullptr);
+        ASSERT_EQ(rule.ZoneCount, drawn.Daylight ? 2 : 1);
+        EXPECT_EQ(std::string(rule.Zones[0].Name, rule.Zones[0].Length), BareName(drawn.Standard));
+        EXPECT_EQ(rule.Zones[0].Offset, StandardEast(drawn));
+        if (drawn.Daylight) {
+            EXPECT_EQ(std::string(rule.Zones[1].Name, rule.Zones[1].Length),
+                      BareName(drawn.DaylightName));
+            EXPECT_EQ(rule.Zones[1].Offset, DaylightEast(drawn));
+        }
         const long long year = pick(0, 3) == 0 ? pick(-30000, 30000) : pick(1890, 2500);
         const std::time_t newYear = Utc((std::to_string(year) + "-01-01 00:00:00").c_str());
         const long long day = 86400;
         for (const std::time_t when : {newYear + pick(-12 * day, 12 * day),
                                        newYear + pick(0, 365 * day), newYear + pick(-60, 60)}) {
+            SCOPED_TRACE("at " + std::to_string(when));
             const RuleTime time = RuleTimeAt(rule, when);
-            ASSERT_EQ(time.Offset, OffsetByCalendar(oracle, when))
-                << "TZ=" << text << " at " << when;
+            ASSERT_EQ(time.Offset, OffsetByCalendar(drawn, when));
             if (time.Since == NoChange)
                 continue;
-            ASSERT_LE(time.Since, when) << "TZ=" << text << " at " << when;
-            ASSERT_EQ(RuleTimeAt(rule, time.Since).Offset, time.Offset)
-                << "TZ=" << text << " at " << time.Since;
-            ASSERT_EQ(RuleTimeAt(rule, time.Since).Since, time.Since)
-                << "TZ=" << text << " at " << time.Since;
+            ASSERT_LE(time.Since, when);
+            ASSERT_EQ(OffsetByCalendar(drawn, time.Since), time.Offset) << "at " << time.Since;
+            ASSERT_EQ(RuleTimeAt(rule, time.Since).Since, time.Since) << "at " << time.Since;
         }
     }
 }

@@ -1,7 +1,12 @@
-// The rows under the heading for chosen times of day, written by the sheet
-// writer itself in a child process; arguments, which change nothing.
+// The rows under the heading for chosen times of day: literal sheets at
+// each edge of the minute's bands and across the day's halves, which both
+// the sheet writer, run in a child process, and the tests' own expected
+// sheet must give; every minute of the day, the writer against the tests'
+// sheet; and arguments, which change nothing.
 // SPDX-License-Identifier: MIT
-#include "expected.h"
+#include "output.h"
+#include "sheet.h"
+#include "sheets.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +16,20 @@
 #include <vector>
 
 namespace {
+
+// The rows that the sheet writer writes at now, the unit under test.
+std::string WrittenRows(std::uint16_t hour, std::uint16_t minute)
+{
+    const std::vector<std::string> writes = WritesInChild([hour, minute] {
+        DetectTerminal();
+        WriteHourBlocks({hour, minute});
+        FinishRun();
+    });
+    std::string rows;
+    for (const std::string &write : writes)
+        rows += write;
+    return rows;
+}
 
 // A full-hour row and its three quarter rows.
 std::string HourBlock(int hour)
@@ -34,6 +53,7 @@ const SheetCase Cases[] = {
     {{14, 7}, {"-  2:07p ", Q15, Q30, Q45}, {3, 4, 5, 6, 7}},
     {{10, 5}, {"- 10:05a ", Q15, Q30, Q45}, {11, 12, 1, 2, 3}},
     {{8, 13}, {"-  8:13a ", Q15, Q30, Q45}, {9, 10, 11, 12, 1}},
+    {{12, 13}, {"- 12:13p ", Q15, Q30, Q45}, {1, 2, 3, 4, 5}},
     {{13, 13}, {"-  1:13p ", Q15, Q30, Q45}, {2, 3, 4, 5, 6}},
     {{13, 14}, {"-  1:14p ", Q30, Q45}, {2, 3, 4, 5, 6}},
     {{11, 14}, {"- 11:14a ", Q30, Q45}, {12, 1, 2, 3, 4}},
@@ -45,6 +65,7 @@ const SheetCase Cases[] = {
     {{12, 40}, {"- 12:40p "}, {1, 2, 3, 4, 5}},
     {{13, 50}, {"-  1:50p "}, {2, 3, 4, 5, 6}},
     {{0, 50}, {"-  0:50a "}, {1, 2, 3, 4, 5}},
+    {{0, 51}, {}, {1, 2, 3, 4, 5}},
     {{13, 51}, {}, {2, 3, 4, 5, 6}},
     {{12, 51}, {}, {1, 2, 3, 4, 5}},
     {{9, 55}, {}, {10, 11, 12, 1, 2}},
@@ -52,9 +73,12 @@ const SheetCase Cases[] = {
     {{0, 0}, {"-  0:00a ", Q15, Q30, Q45}, {1, 2, 3, 4, 5}},
     {{12, 0}, {"- 12:00p ", Q15, Q30, Q45}, {1, 2, 3, 4, 5}},
     {{11, 59}, {}, {12, 1, 2, 3, 4}},
+    {{11, 0}, {"- 11:00a ", Q15, Q30, Q45}, {12, 1, 2, 3, 4}},
     {{19, 30}, {"-  7:30p ", Q45}, {8, 9, 10, 11, 12}},
 };
 
+// The writer, and the tests' own expected sheet, which the other tests
+// compare runs with, give each literal sheet.
 TEST(Sheet, RowsFollowTheMinuteAndTheClockHours)
 {
     for (const SheetCase &c : Cases) {
@@ -64,12 +88,14 @@ TEST(Sheet, RowsFollowTheMinuteAndTheClockHours)
             expected += row + std::string("\n");
         for (int hour : c.LaterHours)
             expected += HourBlock(hour);
-        EXPECT_EQ(RowsAt(c.Now), expected);
+        EXPECT_EQ(WrittenRows(c.Now.Hour, c.Now.Minute), expected);
+        EXPECT_EQ(ExpectedRows(c.Now.Hour, c.Now.Minute), expected) << "the tests' own sheet";
     }
 }
 
-// Every minute of the day: the five later blocks are the next five clock
-// hours on the 12-hour dial, and the sheet's size stays in its bounds.
+// Every minute of the day: the rows are the tests' own sheet's, the five
+// later blocks are the next five clock hours on the 12-hour dial, and the
+// sheet's size stays in its bounds.
 TEST(Sheet, EveryMinuteEndsWithTheNextFiveClockHours)
 {
     for (std::uint16_t hour = 0; hour < 24; ++hour) {
@@ -78,7 +104,8 @@ TEST(Sheet, EveryMinuteEndsWithTheNextFiveClockHours)
             std::string later;
             for (int k = 1; k <= 5; ++k)
                 later += HourBlock((hour + k + 11) % 12 + 1);
-            const std::string rows = RowsAt({hour, minute});
+            const std::string rows = WrittenRows(hour, minute);
+            EXPECT_EQ(rows, ExpectedRows(hour, minute));
             ASSERT_GE(rows.size(), later.size());
             EXPECT_EQ(rows.substr(rows.size() - later.size()), later);
             const std::size_t sheetSize = rows.size() + 15; // with the heading

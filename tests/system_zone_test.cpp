@@ -2,7 +2,7 @@
 // its own: /etc/localtime read, missing or a link to nothing (universal
 // time), or there but unusable (no sheet, and the line names it).
 // SPDX-License-Identifier: MIT
-#include "expected.h"
+#include "sheets.h"
 #include "zones.h"
 
 #include <gtest/gtest.h>
@@ -65,11 +65,12 @@ TEST_F(SystemZone, IsReadOrUniversalTimeOrNoSheet)
     const auto probe = RunProgram({.Program = "true", .Prepare = [&] {
                                        WithSystemZone("", realEtc);
                                    }});
-    if (ExitedWith(probe.Status, 121))
-        GTEST_SKIP() << "TMPDIR's path leaves no room for links to the entries of /etc under "
-                     << realEtc;
-    if (!ExitedWith(probe.Status, 0))
-        GTEST_SKIP() << "no mount namespace of its own here, as root or in a user namespace";
+    SKIP_WHERE(ExitedWith(probe.Status, 121)
+                   ? "TMPDIR's path leaves no room for links to the entries of /etc under " +
+                         realEtc
+               : !ExitedWith(probe.Status, 0)
+                   ? "no mount namespace of its own here, as root or in a user namespace"
+                   : "");
     const struct {
         std::string Target; // "": no /etc/localtime
         std::optional<std::string> TzDir;

@@ -2,14 +2,15 @@
 // made at random and spoilt ones, each against date(1), or, for a rule
 // with daylight saving, against the time the calendar gives the long way.
 // SPDX-License-Identifier: MIT
-#include "expected.h"
 #include "rules.h"
+#include "sheets.h"
 #include "zones.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -19,30 +20,42 @@
 
 namespace {
 
+struct Case {
+    std::string Tz;
+    std::string Reason{}; // where date shows universal time: "" is a sheet
+    std::string Line{};   // the line where the program's differs from ZoneLine's
+    bool Drawn = false;   // a rule drawn as fields
+    DrawnRule Rule{};
+};
+
 // A value that the C library cannot read as a rule, and that names no
 // file: one of the ways to spoil a rule's standard-time name or offset.
-std::string SpoiltFrom(std::mt19937 &random)
+Case SpoiltFrom(std::mt19937 &random)
 {
-    const auto pick = [&](int low, int high) {
-        return std::uniform_int_distribution<int>(low, high)(random);
-    };
-    const std::string letters = {'Q', static_cast<char>('A' + pick(0, 25))};
-    const std::string hours = std::to_string(pick(0, 24));
-    switch (pick(0, 6)) {
+    const std::string letters = {'Q', static_cast<char>('A' + Pick(random, 0, 25))};
+    const std::string hours = std::to_string(Pick(random, 0, 24));
+    switch (Pick(random, 0, 6)) {
     case 0:
-        return letters + hours; // a name of two letters
+        return {letters + hours, NoSuchZone}; // a name of two letters
     case 1:
-        return letters + "Z"; // no offset
+        return {letters + "Z", NoSuchZone}; // no offset
     case 2:
-        return "<" + letters + ">" + hours; // two in brackets
+        return {"<" + letters + ">" + hours, NoSuchZone}; // two in brackets
     case 3:
-        return "<" + letters + "Z" + hours; // no closing bracket
+        return {"<" + letters + "Z" + hours, NoSuchZone}; // no closing bracket
     case 4:
-        return hours + letters + "Z"; // the offset first
+        return {hours + letters + "Z", NoSuchZone}; // the offset first
     case 5:
-        return "<" + letters + "_Z>" + hours; // a byte that brackets do not take
-    default:
-        return letters + static_cast<char>(pick(1, 31)) + "Z" + hours; // a control byte
+        return {"<" + letters + "_Z>" + hours, NoSuchZone}; // a byte that brackets do not take
+    default: {
+        // a control byte, which the line shows as \xHH
+        const int control = Pick(random, 1, 31);
+        char shown[8];
+        std::snprintf(shown, sizeof shown, "\\x%02x", control);
+        return {letters + static_cast<char>(control) + "Z" + hours, NoSuchZone,
+                "quillhour: cannot use the time zone \"" + letters + shown + "Z" + hours +
+                    "\": " + NoSuchZone + "\n"};
+    }
     }
 }
 
@@ -80,10 +93,6 @@ TEST(ZoneCorpus, AgreesWithDate)
 #endif
     files.resize(std::min(files.size(), Files));
 
-    struct Case {
-        std::string Tz;
-        std::string Reason; // where date shows universal time: "" is a sheet
-    };
     std::vector<Case> cases;
     for (const std::string &file : files) {
         std::string reason;
@@ -98,10 +107,12 @@ TEST(ZoneCorpus, AgreesWithDate)
         }
         cases.push_back({(random() % 2 == 0 ? ":" : "") + file, reason});
     }
-    for (int i = 0; i < Rules; ++i)
-        cases.push_back({RuleFrom(random), ""});
+    for (int i = 0; i < Rules; ++i) {
+        const DrawnRule rule = DrawRule(random);
+        cases.push_back({.Tz = TextOf(rule), .Drawn = true, .Rule = rule});
+    }
     for (int i = 0; i < Spoilt; ++i)
-        cases.push_back({SpoiltFrom(random), NoSuchZone});
+        cases.push_back(SpoiltFrom(random));
 
     for (const Case &c : cases) {
         SCOPED_TRACE("TZ=" + c.Tz);
@@ -111,17 +122,13 @@ TEST(ZoneCorpus, AgreesWithDate)
             std::string Universal; // "HH:MM\n" in the minute that both saw
             std::string ByRule;    // the same for a rule with daylight saving
         };
-        const RuleReading rule = ReadRule(c.Tz.c_str());
-        // A rule without dates takes the United States'.
-        const std::string dated = rule.Dated ? c.Tz : c.Tz + ",M3.2.0,M11.1.0";
-        const RuleReading oracle = ReadRule(dated.c_str());
         const Runs runs = WithinOneMinute([&] {
             Launch date{.Tz = c.Tz, .Args = {"+%H:%M"}, .Program = "date"};
             Runs r{RunProgram({.Tz = c.Tz}), RunProgram(date), "", ""};
             const std::time_t now = std::time(nullptr);
             r.Universal = HourMinute(now, 0);
-            if (rule.Stop == nullptr && rule.ZoneCount == 2)
-                r.ByRule = HourMinute(now, OffsetByCalendar(oracle, now));
+            if (c.Drawn && c.Rule.Daylight)
+                r.ByRule = HourMinute(now, OffsetByCalendar(c.Rule, now));
             return r;
         });
         const Outcome &run = runs.Run;
@@ -132,7 +139,7 @@ TEST(ZoneCorpus, AgreesWithDate)
         else if (date.Out != runs.Universal || c.Reason.empty())
             ExpectSheetOf(run, date.Out, "date");
         else
-            ExpectNoSheet(run, ZoneLine(c.Tz, c.Reason));
+            ExpectNoSheet(run, c.Line.empty() ? ZoneLine(c.Tz, c.Reason) : c.Line);
     }
 }
 

@@ -2,7 +2,7 @@
 // sheet, status 1, and a line that names the zone and what is wrong, never
 // universal time in its place.
 // SPDX-License-Identifier: MIT
-#include "expected.h"
+#include "sheets.h"
 #include "zones.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +30,7 @@ std::string Patched(std::string bytes, std::size_t at, const std::string &with)
     return bytes.replace(at, with.size(), with);
 }
 
-TEST(DamagedZoneFile, EachKindGivesNoSheetAndSaysWhat)
+TEST(ZoneDamage, EachKindGivesNoSheetAndSaysWhat)
 {
     const std::string good = TzifBytes(Good());
     // Where the parts of the good file start: the first header, its 32-bit

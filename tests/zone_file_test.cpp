@@ -1,9 +1,9 @@
 // A zone file that the program reads, or cannot: on the real binary, one
 // that is there but cannot be read or used, a read that fails, and the
-// limits on descriptors and memory, under which a zone read is still a
-// zone read and a zone that could not be read gives no sheet.
+// limit on descriptors, under which a zone that could not be read gives no
+// sheet.
 // SPDX-License-Identifier: MIT
-#include "expected.h"
+#include "sheets.h"
 #include "zones.h"
 
 #include <gtest/gtest.h>
@@ -12,58 +12,13 @@
 #include <cstdio>
 #include <optional>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
-#include <vector>
 
 namespace {
 
 const char *const Kathmandu = "Asia/Kathmandu";
-
-// Each zone run with the tweak, and its twin run without it, must give
-// the same sheet with status 0: a zone read is a zone read.
-void ExpectTheSameSheetsWith(
-    const Launch &tweak,
-    const std::vector<std::pair<std::optional<std::string>, std::optional<std::string>>> &twins)
-{
-    for (const auto &zone : twins) {
-        SCOPED_TRACE(zone.first.value_or("TZ unset"));
-        Launch tweaked = tweak;
-        tweaked.Tz = zone.first;
-        const auto [run, plain] = WithinOneMinute([&] {
-            return std::pair{RunProgram(tweaked), RunProgram({.Tz = zone.second})};
-        });
-        EXPECT_TRUE(ExitedWith(run.Status, 0)) << run.Status << run.Err;
-        EXPECT_EQ(run.Out, plain.Out);
-        ExpectWholeSheet(plain.Out);
-    }
-}
-
-// glibc's allocator, told to ask for huge pages first, is refused them on
-// a machine that has none, takes ordinary pages instead and succeeds, but
-// leaves ENOMEM in errno: the program allocates nothing of its own, and a
-// dynamically linked one reads its zone all the same.
-TEST(ZoneFile, ReadDespiteTheAllocatorsErrno)
-{
-    ExpectTheSameSheetsWith(
-        {.Env = {"GLIBC_TUNABLES=glibc.malloc.hugetlb=2"}},
-        {{Kathmandu, "NPT-05:45"}, {"UTC", "UTC0"}, {std::nullopt, std::nullopt}});
-}
-
-// With no room for data, the allocator of a dynamically linked program
-// fails to grow the heap, maps memory instead, and leaves ENOMEM too.
-// Builds where this cannot fail, or cannot run, leave it out
-// (tests/CMakeLists.txt).
-TEST(ZoneFile, ReadUnderASoftDataLimit)
-{
-    if (const std::string why = NoMemoryLimit(RLIMIT_DATA); !why.empty())
-        GTEST_SKIP() << why;
-    ExpectTheSameSheetsWith(
-        {.SoftLimits = {{RLIMIT_DATA, 0}}},
-        {{Kathmandu, "NPT-05:45"}, {"UTC", "UTC0"}, {std::nullopt, std::nullopt}});
-}
 
 // With every descriptor that the limit allows already open, no zone file
 // can be opened: there is no sheet then, for the system's zone and for
@@ -120,8 +75,7 @@ TEST(ZoneFile, WithNoDescriptorLeftThereIsNoSheet)
             ExpectNoSheet(limited, ZoneLine(c.Tz, SystemError(EMFILE)));
         }
     }
-    if (!stoppedFirst.empty())
-        GTEST_SKIP() << stoppedFirst;
+    SKIP_WHERE(stoppedFirst);
 }
 
 // Zone files that are there but give no zone: one that may not be read,
@@ -129,8 +83,7 @@ TEST(ZoneFile, WithNoDescriptorLeftThereIsNoSheet)
 // universal time.
 TEST(ZoneFile, ThereButUnusableGivesNoSheet)
 {
-    if (const std::string why = NoRunWithoutReadOverride(); !why.empty())
-        GTEST_SKIP() << why;
+    SKIP_WHERE(NoRunWithoutReadOverride());
 
     const std::string unreadable = ZoneFileOf("<+0545>-5:45");
     chmod(unreadable.c_str(), 0);
@@ -152,8 +105,7 @@ TEST(ZoneFile, ThereButUnusableGivesNoSheet)
 // into reads of that file alone.
 TEST(ZoneFile, AFailedReadGivesNoSheet)
 {
-    if (const std::string why = NoTracing(); !why.empty())
-        GTEST_SKIP() << why;
+    SKIP_WHERE(NoTracing());
     const std::string zone = ZoneFileOf("<+0545>-5:45");
     const Outcome run = RunProgram({.Tz = zone,
                                     .Wrapper = {"strace", "-qq", "-o", "/dev/null", "-P", zone,

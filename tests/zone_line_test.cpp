@@ -1,7 +1,6 @@
 // The line about a zone that cannot be used, on the real binary: any
 // value of TZ shown readably, on one line and within bounds.
 // SPDX-License-Identifier: MIT
-#include "expected.h"
 #include "zones.h"
 
 #include <gtest/gtest.h>
@@ -73,7 +72,6 @@ TEST(ZoneLine, ShowsAnyValueReadablyOnOneLine)
         EXPECT_EQ(run.Out, "");
         EXPECT_EQ(run.Err,
                   "quillhour: cannot use the time zone " + c.Shown + ": " + c.Reason + "\n");
-        EXPECT_EQ(Quoted(c.Tz), c.Shown) << "the tests' own rule for the line, used elsewhere";
     }
 }
 

@@ -2,9 +2,9 @@
 // under TZDIR or the zone folder, with or without a leading ':', or by its
 // path, universal time, POSIX rules, and texts that are none of these;
 // the zone's sheet where it could be used, else no sheet and the line that
-// says why.
+// says why; and the system's zone files against the offsets they hold.
 // SPDX-License-Identifier: MIT
-#include "expected.h"
+#include "sheets.h"
 #include "zones.h"
 
 #include <gtest/gtest.h>
@@ -12,13 +12,17 @@
 #include <cerrno>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace {
+
+// The tests' folder of zones, for TZDIR and absolute paths.
+class ZoneName : public ZoneFolder {};
 
 // Every file that TZ can name, and each outcome, in every form: a name
 // under TZDIR (set, empty, or pointing to a folder without the name), with
 // and without a leading ':', and as an absolute path.
-TEST_F(ZoneFolder, EveryFormOfAFileName)
+TEST_F(ZoneName, EveryFormOfAFileName)
 {
     const bool noOverride = NoRunWithoutReadOverride().empty();
     const std::string system = "/usr/share/zoneinfo";
@@ -85,7 +89,7 @@ TEST_F(ZoneFolder, EveryFormOfAFileName)
 // posixrules here, and one whose name a zone file has, which is that
 // zone), and texts that are no rule. A rule whose daylight-saving name
 // cannot be read is no rule either, though date shows its standard time.
-TEST_F(ZoneFolder, EveryKindOfValue)
+TEST_F(ZoneName, EveryKindOfValue)
 {
     const struct {
         std::string Tz;
@@ -121,6 +125,36 @@ TEST_F(ZoneFolder, EveryKindOfValue)
             ExpectNoSheet(RunProgram(launch), *c.Line);
         else
             ExpectSheetOfDate(launch);
+    }
+}
+
+// Zones with half- and quarter-hour offsets and no daylight saving, each
+// against the same offset spelt out in POSIX form; an empty TZ gives
+// universal time. EST5EDT and PST8PDT must read as the zone files that
+// date(1) takes them for, with their daylight-saving rules, not as rules
+// without dates; and daylight saving all year. What gives no sheet is in
+// the zone tests.
+TEST_F(ZoneName, ReadsTheSystemZoneFiles)
+{
+    const std::pair<const char *, const char *> zones[] = {
+        {"Asia/Kathmandu", "NPT-05:45"},
+        {"Asia/Kolkata", "IST-05:30"},
+        {"Australia/Eucla", "ACWST-08:45"},
+        {"Pacific/Marquesas", "MART+09:30"},
+        {"", "UTC0"},
+        {"EST5EDT", "America/New_York"},
+        {"PST8PDT", "America/Los_Angeles"},
+        // daylight saving all year, which the program applies itself
+        {"EST5EDT,0/0,J365/25", "EDT4"},
+        {":EST5EDT,0/0,J365/25", "EDT4"},
+    };
+    for (const auto &zone : zones) {
+        SCOPED_TRACE(zone.first);
+        const auto [named, spelt] = WithinOneMinute([&] {
+            return std::pair{RunProgram({.Tz = zone.first}), RunProgram({.Tz = zone.second})};
+        });
+        ExpectWholeSheet(named.Out);
+        EXPECT_EQ(named.Out, spelt.Out);
     }
 }
 

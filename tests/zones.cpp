@@ -1,12 +1,43 @@
-// Zones for the tests, and the folder that several tests share.
+// Zones for the tests, the one folder of them, and the line of a zone that
+// cannot be used.
 // SPDX-License-Identifier: MIT
 #include "zones.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
 
 namespace {
+
+// Runs zic on the zones of source (zic's own language), into folder, in
+// the table size that size names ("fat" or "slim"), with the table of
+// leap seconds leaps where that is not empty.
+void Zic(const std::string &folder, const std::string &source, const char *size,
+         const std::string &leaps = "")
+{
+    const std::string file = TempFileOf(source);
+    std::vector<std::string> args = {"-b", size, "-d", folder, file};
+    if (!leaps.empty())
+        args.insert(args.begin(), {"-L", leaps});
+    const Outcome zic = RunProgram({.Args = args, .Program = "/usr/sbin/zic"});
+    EXPECT_TRUE(ExitedWith(zic.Status, 0)) << "zic into " << folder << ": " << zic.Err;
+    std::remove(file.c_str());
+}
+
+// The zones at times around their changes, in both sizes.
+const char *const TimedZones = "Rule U 2007 max - Mar Sun>=8 2:00 1:00 D\n"
+                               "Rule U 2007 max - Nov Sun>=1 2:00 0 S\n"
+                               "Zone Test/US -5:00 U E%sT\n"
+                               "Rule Y 2021 max - Jan 1 0:00 1:00 D\n"
+                               "Rule Y 2021 max - Dec 31 25:00 0 S\n"
+                               "Zone Test/AllYear -5:00 Y E%sT\n"
+                               "Zone Test/Late 1:00 - QAT 2040 Mar 1 2:00\n"
+                               "\t\t-3:00 - QBT\n"
+                               "Rule H 2021 max - Jan 1 0:00 1:00 -\n"
+                               "Rule H 2021 max - Dec 31 24:00 0 -\n"
+                               "Zone Test/Hour -3:00 H %z\n";
 
 void PutBigEndian(std::string &out, unsigned long long value, int bytes)
 {
@@ -42,15 +73,45 @@ void MakeFolder(const std::string &folder)
     // written out to 2037 ("fat"): a slim file, newer zic's default, leaves
     // today to the closing rule, which cannot name an empty abbreviation,
     // and no C library can apply it.
-    const Outcome zic = Zic(folder,
-                            "Rule Q 2020 max - Mar lastSun 1:00u 1:00 -\n"
-                            "Rule Q 2020 max - Oct lastSun 1:00u 0 S\n"
-                            "Zone Test/EmptyDst 5:45 Q %s\n"
-                            "Rule R 2020 max - Mar lastSun 1:00u 1:00 D\n"
-                            "Rule R 2020 max - Oct lastSun 1:00u 0 -\n"
-                            "Zone Test/EmptyStd 0 R %s\n",
-                            "fat");
-    EXPECT_TRUE(ExitedWith(zic.Status, 0)) << zic.Err;
+    Zic(folder,
+        "Rule Q 2020 max - Mar lastSun 1:00u 1:00 -\n"
+        "Rule Q 2020 max - Oct lastSun 1:00u 0 S\n"
+        "Zone Test/EmptyDst 5:45 Q %s\n"
+        "Rule R 2020 max - Mar lastSun 1:00u 1:00 D\n"
+        "Rule R 2020 max - Oct lastSun 1:00u 0 -\n"
+        "Zone Test/EmptyStd 0 R %s\n",
+        "fat");
+    for (const char *size : {"fat", "slim"})
+        Zic(folder + "/" + size, TimedZones, size);
+    // zic with a table of leap seconds: the instants count them.
+    const std::string leaps = TempFileOf("Leap 2016 Dec 31 23:59:60 + S\n");
+    Zic(folder + "/leap", "Zone Test/Leap 5:45 - +0545\n", "slim", leaps);
+    std::remove(leaps.c_str());
+    // New York's rules since 1990, as most systems have them in posixrules.
+    Zic(folder + "/us",
+        "Rule U 1990 2006 - Apr Sun>=1 2:00 1:00 D\n"
+        "Rule U 1990 2006 - Oct lastSun 2:00 0 S\n"
+        "Rule U 2007 max - Mar Sun>=8 2:00 1:00 D\n"
+        "Rule U 2007 max - Nov Sun>=1 2:00 0 S\n"
+        "Zone posixrules -5:00 U E%sT\n",
+        "fat");
+    // Version 1: one block of 32-bit times; the bytes after it are for
+    // readers of later versions, and this is no rule.
+    const TzifParts one{.Version = '\0',
+                        .Times = {1000000000},
+                        .TimeTypes = {1},
+                        .Types = {{3600, 0, 0}, {7200, 0, 4}},
+                        .Abbreviations = std::string("QAT\0QBT", 8),
+                        .Footer = "\nnot a rule\n"};
+    std::filesystem::rename(TempFileOf(TzifBytes(one)), folder + "/one");
+    // Version 4: a table of leap seconds that starts at 26 and ends in an
+    // expiry, a record that repeats the correction before it.
+    const TzifParts four{.Version = '4',
+                         .Types = {{5 * 3600 + 45 * 60, 0, 0}},
+                         .Abbreviations = std::string("+0545", 6),
+                         .Leaps = {{1435708825, 26}, {1483228826, 27}, {1800000000, 27}},
+                         .Footer = "\n<+0545>-5:45\n"};
+    std::filesystem::rename(TempFileOf(TzifBytes(four)), folder + "/four");
 }
 
 } // namespace
@@ -100,14 +161,26 @@ std::string ZoneFileOf(const std::string &rule)
                                  .Footer = "\n" + rule + "\n"}));
 }
 
-Outcome Zic(const std::string &folder, const std::string &source, const char *size)
+std::string ZoneLine(const std::optional<std::string> &tz, const std::string &reason)
 {
-    const std::string file = TempPath();
-    std::ofstream(file) << source;
-    const Outcome zic =
-        RunProgram({.Args = {"-b", size, "-d", folder, file}, .Program = "/usr/sbin/zic"});
-    std::filesystem::remove(file);
-    return zic;
+    std::string shown = "/etc/localtime";
+    if (tz) {
+        const bool plain = std::all_of(tz->begin(), tz->end(), [](char c) {
+            return c >= ' ' && c <= '~' && c != '"' && c != '\\';
+        });
+        EXPECT_TRUE(plain) << "not a plain text, whose quoted form is itself: " << *tz;
+        shown = tz->size() <= 96
+                    ? '"' + *tz + '"'
+                    : '"' + tz->substr(0, 32) + "\"...\"" + tz->substr(tz->size() - 64) + '"';
+    }
+    return "quillhour: cannot use the time zone " + shown + ": " + reason + "\n";
+}
+
+void ExpectNoSheet(const Outcome &run, const std::string &line)
+{
+    EXPECT_TRUE(ExitedWith(run.Status, 1)) << run.Status << run.Err;
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(run.Err, line);
 }
 
 void ZoneFolder::SetUpTestSuite()
@@ -132,5 +205,5 @@ void ZoneFolder::TearDownTestSuite()
 void ZoneFolder::SetUp()
 {
     if (!NoRoom.empty())
-        GTEST_SKIP() << NoRoom;
+        SKIP_WHERE(NoRoom);
 }

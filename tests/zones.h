@@ -1,6 +1,6 @@
-// Zones for the tests: zone files written byte by byte, folders of zones
-// made by zic, the folder that several tests share, and the reasons that
-// the program gives where it looks at a zone's file itself.
+// Zones for the tests: zone files written byte by byte, the one folder of
+// zones, made by zic and byte by byte, that the tests of zones share, and
+// the line, the reasons and the status of a run whose zone cannot be used.
 // SPDX-License-Identifier: MIT
 #pragma once
 
@@ -9,9 +9,20 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+// The line for a zone that was not applied, TZ shown in quotes; TZ unset
+// names /etc/localtime. TZ must be plain: printable ASCII without '"' or
+// '\\', whose quoted form is the text itself (of a text past 96 bytes,
+// the first 32 and the last 64); how the line shows any other text is
+// ZoneLine's own test, with literal lines.
+std::string ZoneLine(const std::optional<std::string> &tz, const std::string &reason);
+
+// No sheet: status 1, nothing on standard output, and the line.
+void ExpectNoSheet(const Outcome &run, const std::string &line);
 
 // The reasons beside the system's own error texts.
 inline const std::string NoSuchZone = "no such zone, nor a POSIX rule";
@@ -53,19 +64,28 @@ std::string TempFileOf(const std::string &bytes);
 // rule.
 std::string ZoneFileOf(const std::string &rule);
 
-// Runs zic on the zones of source (zic's own language), into folder, in
-// the table size that size names ("fat" or "slim").
-Outcome Zic(const std::string &folder, const std::string &source, const char *size);
-
-// A folder of zones of the tests' own, for TZDIR and for absolute paths:
-// Asia/Kathmandu, and a copy of it named QHT5QDT,M3.2.0,M11.1.0, which is
-// a rule too; zones that zic made with an empty daylight-saving or
-// standard-time name (Test/EmptyDst, Test/EmptyStd); zone files with a
-// good closing rule and a bad one (Test/Closing, Test/BadRule); and files
-// that give no zone: unreadable, notzone.tab, empty, corrupt, truncated,
-// a loop of links, a link to nothing, and a folder. A TMPDIR whose path
-// comes within a few names of the longest that Linux opens has no room for
-// the folder's names: the tests skip then, and say why.
+// The one folder of zones of the tests, for TZDIR and for absolute paths,
+// made afresh for each suite that derives from it:
+//  - Asia/Kathmandu, and a copy of it named QHT5QDT,M3.2.0,M11.1.0, which
+//    is a rule too;
+//  - zones that zic made with an empty daylight-saving or standard-time
+//    name (Test/EmptyDst, Test/EmptyStd); zone files with a good closing
+//    rule and a bad one (Test/Closing, Test/BadRule);
+//  - files that give no zone: unreadable, notzone.tab, empty, corrupt,
+//    truncated, a loop of links, a link to nothing, and a folder;
+//  - zones made by zic in both sizes, fat/ and slim/: Test/US (the United
+//    States' rules since 2007), Test/AllYear (daylight saving all year
+//    since 2021), Test/Late (a last transition in 2040), Test/Hour (an
+//    hour of -03 each new year since 2021);
+//  - leap/Test/Leap, +05:45 with zic's leap second of 2016;
+//  - one, a file of version 1, +01 "QAT" and from 1000000000 on +02
+//    "QBT", with a footer that readers of version 1 do not read;
+//  - four, version 4, +05:45 with leap seconds from 26 and an expiry;
+//  - us/posixrules, New York's rules since 1990 in a table to 2037, as
+//    date(1) takes a rule's dates from there, for TZDIR=Folder/us.
+// A TMPDIR whose path comes within a few names of the longest that Linux
+// opens has no room for the folder's names: the tests skip then, and say
+// why.
 class ZoneFolder : public testing::Test {
   protected:
     static void SetUpTestSuite();
