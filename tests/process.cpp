@@ -359,6 +359,7 @@ std::string NoteSkip(const std::string &why)
     if (test != nullptr)
         line = std::string(test->test_suite_name()) + "." + test->name() + ": " + why;
     std::replace(line.begin(), line.end(), '\n', ' ');
+    line.erase(line.find_last_not_of(' ') + 1);
     line += '\n';
     const int fd = open(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd >= 0 && write(fd, line.data(), line.size()) < 0)
