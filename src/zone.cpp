@@ -43,12 +43,25 @@ bool ZoneFilePath(const char *zone, char *path, size_t size)
     return true;
 }
 
+// Whether zone, a path, has a ".." among its names, which may lead out of
+// the folder it is under.
+bool ClimbsOut(const char *zone)
+{
+    for (const char *at = zone; *at != '\0'; ++at)
+        if (at[0] == '.' && at[1] == '.' && (at[2] == '/' || at[2] == '\0') &&
+            (at == zone || at[-1] == '/'))
+            return true;
+    return false;
+}
+
+// The zone folder holds zone files; a name that may lie outside it may
+// name anything, and is looked at before it is opened.
 ZoneFileRead FindZoneFile(const char *zone)
 {
     char path[PATH_MAX];
     if (!ZoneFilePath(zone, path, sizeof path))
         return {FileError, ENAMETOOLONG, nullptr, {}};
-    return ReadZoneFile(path);
+    return ReadZoneFile(path, *zone == '/' || ClimbsOut(zone));
 }
 
 // The zone named cannot be used: says which and why, and ends the run.
@@ -74,6 +87,9 @@ ZoneFileRead FindZoneFile(const char *zone)
     case FileError:
         end = Append(end, strerror(found.Error));
         break;
+    case NoRegularFile:
+        end = Append(Append(end, found.Damage), ", not a zone file");
+        break;
     case NotZoneFile:
         end = Append(end, "not a zone file");
         break;
@@ -97,7 +113,7 @@ Zone ReadZone()
     zone.Tz = tz;
     if (tz == nullptr) {
         // Where the system names no zone, universal time is right.
-        const ZoneFileRead found = ReadZoneFile(SystemZone);
+        const ZoneFileRead found = ReadZoneFile(SystemZone, false);
         if (found.Kind == NoFile)
             return zone;
         if (found.Kind != GoodZoneFile)

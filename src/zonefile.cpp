@@ -9,6 +9,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -255,14 +256,45 @@ ZoneFileRead ReadZoneData(unsigned char *data, size_t size)
     return found;
 }
 
+namespace {
+
+// What a file of this mode is, where it is no regular file; else null.
+const char *NotRegular(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return nullptr;
+    if (S_ISDIR(mode))
+        return "a directory";
+    if (S_ISCHR(mode))
+        return "a character device";
+    if (S_ISBLK(mode))
+        return "a block device";
+    if (S_ISFIFO(mode))
+        return "a FIFO";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "no regular file";
+}
+
+} // namespace
+
 // One open, one read, one close. A zone file is a regular file, whose
 // read gives all that is asked for up to its end: a read that gives less
 // has reached the end, and a file that fills the buffer is too large.
+// Whatever the file turns out to be, opening it neither waits for a
+// writer nor makes it the controlling terminal, and a read does not wait.
 // With no descriptor left, whether the file is there at all is asked
 // without one.
-ZoneFileRead ReadZoneFile(const char *path)
+ZoneFileRead ReadZoneFile(const char *path, bool lookFirst)
 {
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (lookFirst) {
+        struct stat status {};
+        if (stat(path, &status) != 0)
+            return {errno == ENOENT ? NoFile : FileError, errno, nullptr, {}};
+        if (const char *kind = NotRegular(status.st_mode))
+            return {NoRegularFile, 0, kind, {}};
+    }
+    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         const int error = errno;
         if (error == ENOENT || (access(path, F_OK) != 0 && errno == ENOENT))
@@ -278,6 +310,9 @@ ZoneFileRead ReadZoneFile(const char *path)
     } while (got < 0 && errno == EINTR);
     const int error = got < 0 ? errno : 0;
     close(fd);
+    // A folder opens as any file does; only its read says what it is.
+    if (got < 0 && error == EISDIR)
+        return {NoRegularFile, 0, NotRegular(S_IFDIR), {}};
     if (got < 0)
         return {FileError, error, nullptr, {}};
     if (size == sizeof Buffer && memcmp(Buffer, "TZif", 4) == 0)

@@ -32,17 +32,18 @@ struct ZoneFile {
 };
 
 // What is where a zone's file would be.
-enum ZoneFileKind { NoFile, FileError, NotZoneFile, DamagedZoneFile, GoodZoneFile };
+enum ZoneFileKind { NoFile, FileError, NoRegularFile, NotZoneFile, DamagedZoneFile, GoodZoneFile };
 struct ZoneFileRead {
     ZoneFileKind Kind;
     int Error;          // errno's number, for FileError
-    const char *Damage; // what is wrong, for DamagedZoneFile
+    const char *Damage; // what is wrong, for DamagedZoneFile; what it is, for NoRegularFile
     ZoneFile File;      // for GoodZoneFile; its BadRule quoted after Damage
 };
 
 // Reads the file at path. Its parts stay in a buffer of this file's own
-// until the next read.
-ZoneFileRead ReadZoneFile(const char *path);
+// until the next read. A path that may lie outside the zone folder is
+// looked at first, so that a device, a FIFO or a folder is never opened.
+ZoneFileRead ReadZoneFile(const char *path, bool lookFirst);
 
 // Checks the size bytes at data as a zone file, which they must outlive;
 // the footer's closing newline becomes the NUL that ends its rule.

@@ -24,6 +24,7 @@ TEST_F(ZoneFolder, EveryFormOfAFileName)
     const std::string system = "/usr/share/zoneinfo";
     const std::string sheet;
     const std::string notADirectory = SystemError(ENOTDIR);
+    const std::string directory = "a directory, not a zone file";
     const std::string BadFooter = DamagedZone("a footer that is no POSIX rule \"<X>-5:45\"");
     const struct {
         std::string Name;
@@ -44,8 +45,8 @@ TEST_F(ZoneFolder, EveryFormOfAFileName)
         {"loop", SystemError(ELOOP), NoSuchZone},
         {"dangling", NoSuchZone, NoSuchZone},
         {"Europe/Brelin", NoSuchZone, NoSuchZone},
-        {"Asia", SystemError(EISDIR), SystemError(EISDIR)},
-        {"folder", SystemError(EISDIR), NoSuchZone},
+        {"Asia", directory, directory},
+        {"folder", directory, NoSuchZone},
         {"notzone.tab/x", notADirectory, NoSuchZone},
         {"zone.tab/x", NoSuchZone, notADirectory},
         {"unreadable", SystemError(EACCES), NoSuchZone},
