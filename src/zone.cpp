@@ -64,15 +64,21 @@ ZoneFileRead FindZoneFile(const char *zone)
     return ReadZoneFile(path, *zone == '/' || ClimbsOut(zone));
 }
 
+// The start of the line of a zone that cannot be used: which zone.
+char *ZoneLineStart(char *message, const char *tz)
+{
+    char *end = Append(message, "cannot use the time zone ");
+    end = tz != nullptr ? AppendQuoted(end, tz) : Append(end, SystemZone);
+    return Append(end, ": ");
+}
+
 // The zone named cannot be used: says which and why, and ends the run.
 // Where no file of that name is there and the text began as a rule, the
 // reason is where it stops being one.
 [[noreturn]] void FailZone(const char *tz, const ZoneFileRead &found, const RuleReading &rule)
 {
     char message[MessageBytes];
-    char *end = Append(message, "cannot use the time zone ");
-    end = tz != nullptr ? AppendQuoted(end, tz) : Append(end, SystemZone);
-    end = Append(end, ": ");
+    char *end = ZoneLineStart(message, tz);
     switch (found.Kind) {
     case NoFile:
         if (rule.Started && rule.Stop != nullptr) {
@@ -95,13 +101,20 @@ ZoneFileRead FindZoneFile(const char *zone)
         break;
     case DamagedZoneFile:
         end = Append(Append(end, "a damaged zone file: "), found.Damage);
-        if (found.File.BadRule != nullptr)
-            end = AppendQuoted(Append(end, " "), found.File.BadRule, found.File.BadRuleLength);
         break;
     case GoodZoneFile:
         break;
     }
     Fail(message, end);
+}
+
+// The zone's file gives no time where its footer, which is no rule, would.
+[[noreturn]] void FailFooter(const char *tz, const ZoneFooter &footer)
+{
+    char message[MessageBytes];
+    char *end = ZoneLineStart(message, tz);
+    end = Append(end, "a damaged zone file: a footer that is no POSIX rule ");
+    Fail(message, AppendQuoted(end, footer.Text, footer.Length));
 }
 
 } // namespace
@@ -146,13 +159,12 @@ int64_t ZoneOffsetAt(const Zone &zone, int64_t when)
     switch (zone.Kind) {
     case ZoneByRule:
         return RuleTimeAt(zone.Rule, when).Offset;
-    case ZoneByFile:
-        if (ZoneFileLacksRuleAt(zone.File, when)) {
-            const ZoneFileRead found{DamagedZoneFile, 0, "a footer that is no POSIX rule",
-                                     zone.File};
-            FailZone(zone.Tz, found, RuleReading{});
-        }
-        return ZoneFileOffsetAt(zone.File, when);
+    case ZoneByFile: {
+        int64_t offset = 0;
+        if (!ZoneFileOffsetAt(zone.File, when, offset))
+            FailFooter(zone.Tz, zone.File.Footer);
+        return offset;
+    }
     case UniversalTime:
         break;
     }

@@ -111,7 +111,7 @@ TEST_F(ZoneFolder, EveryKindOfValue)
         {"QAB5QD,M3.2.0,M11.1.0", std::nullopt,
          ZoneLine("QAB5QD,M3.2.0,M11.1.0",
                   "not a POSIX rule: \"QD,M3.2.0,M11.1.0\" after \"QAB5\"")},
-        {"/dev/null", std::nullopt, ZoneLine("/dev/null", NotAZone)},
+        {"/dev/null", std::nullopt, ZoneLine("/dev/null", "a character device, not a zone file")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE("TZ=" + c.Tz + (c.TzDir ? " TZDIR=" + *c.TzDir : ""));

@@ -44,14 +44,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::vector<std::int64_t> offsets;
     for (std::uint32_t i = 0; i < file.TypeCount; ++i)
         offsets.push_back(Signed32(file.Types + std::size_t{6} * i));
-    if (file.HasRule)
-        for (int i = 0; i < file.Rule.ZoneCount; ++i)
-            offsets.push_back(file.Rule.Zones[i].Offset);
+    if (file.Footer.Kind == FooterRule)
+        for (int i = 0; i < file.Footer.Rule.ZoneCount; ++i)
+            offsets.push_back(file.Footer.Rule.Zones[i].Offset);
     std::vector<std::int64_t> corrections{0};
     const std::size_t leapBytes = static_cast<std::size_t>(file.TimeBytes) + 4;
     for (std::uint32_t i = 0; i < file.LeapCount; ++i)
         corrections.push_back(Signed32(file.Leaps + leapBytes * i + file.TimeBytes));
-    const std::int64_t offset = ZoneFileOffsetAt(file, when);
+    std::int64_t offset = 0;
+    if (!ZoneFileOffsetAt(file, when, offset))
+        return 0;
     for (const std::int64_t given : offsets)
         for (const std::int64_t correction : corrections)
             if (offset == given - correction)
