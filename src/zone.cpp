@@ -47,9 +47,9 @@ bool ZoneFilePath(const char *zone, char *path, size_t size)
 // the folder it is under.
 bool ClimbsOut(const char *zone)
 {
-    for (const char *at = zone; *at != '\0'; ++at)
-        if (at[0] == '.' && at[1] == '.' && (at[2] == '/' || at[2] == '\0') &&
-            (at == zone || at[-1] == '/'))
+    const char *at = strchr(zone, '.'); // a zone's name seldom has one
+    for (at = at != nullptr ? strstr(at, "..") : nullptr; at != nullptr; at = strstr(at + 1, ".."))
+        if ((at == zone || at[-1] == '/') && (at[2] == '/' || at[2] == '\0'))
             return true;
     return false;
 }

@@ -348,8 +348,8 @@ ZoneFileRead ReadZoneFile(const char *path, bool lookFirst)
 
 bool ZoneFileOffsetAt(const ZoneFile &file, int64_t when, int64_t &offset)
 {
-    const bool pastTransitions = file.TimeCount == 0 || when > TimeAt(file, file.TimeCount - 1);
-    if (file.Footer.Kind == FooterNoRule && pastTransitions)
+    const uint32_t all = file.TimeCount;
+    if (file.Footer.Kind == FooterNoRule && (all == 0 || when > TimeAt(file, all - 1)))
         return false;
     const int64_t leaps = LeapCorrection(file, when);
     // Past the last transition that stands, the footer's rule, from its
@@ -361,14 +361,15 @@ bool ZoneFileOffsetAt(const ZoneFile &file, int64_t when, int64_t &offset)
     int64_t posix = 0;
     if (file.Footer.Kind == FooterRule && !__builtin_sub_overflow(when, leaps, &posix)) {
         const RuleTime rule = RuleTimeAt(file.Footer.Rule, posix);
-        const uint32_t count = TransitionsBeforeRule(file);
-        int64_t since = 0;
-        if (rule.Since != NoChange &&
-            !__builtin_add_overflow(rule.Since, LeapCorrection(file, rule.Since), &since) &&
-            (count == 0 ||
-             (rule.Since >= TimeAt(file, file.TimeCount - 1) && since > TimeAt(file, count - 1)))) {
-            offset = rule.Offset - leaps;
-            return true;
+        if (rule.Since != NoChange) {
+            const uint32_t count = TransitionsBeforeRule(file);
+            int64_t since = 0;
+            if (!__builtin_add_overflow(rule.Since, LeapCorrection(file, rule.Since), &since) &&
+                (count == 0 ||
+                 (rule.Since >= TimeAt(file, all - 1) && since > TimeAt(file, count - 1)))) {
+                offset = rule.Offset - leaps;
+                return true;
+            }
         }
     }
     offset = TypeOffsetAt(file, when) - leaps;
