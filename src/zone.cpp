@@ -24,8 +24,9 @@ static_assert(3 * LongestQuoted + 256 <= MessageBytes);
 
 // The file that zone names: the zone itself where it starts with '/',
 // else under TZDIR or the zone folder. False where the whole would be
-// longer than Linux opens.
-bool ZoneFilePath(const char *zone, char *path, size_t size)
+// longer than Linux opens. Outside: whether the file may lie outside the
+// zone folder, as a path may, and a name with a ".." among its parts.
+bool ZoneFilePath(const char *zone, char *path, size_t size, bool &outside)
 {
     const char *directory = "";
     if (*zone != '/') {
@@ -39,19 +40,15 @@ bool ZoneFilePath(const char *zone, char *path, size_t size)
     char *end = Append(path, directory);
     if (directoryLength > 0)
         *end++ = '/';
-    *Append(end, zone) = '\0';
+    outside = *zone == '/';
+    for (const char *at = zone; *at != '\0'; ++at) {
+        if (*at == '.' && at[1] == '.' && (at == zone || at[-1] == '/') &&
+            (at[2] == '/' || at[2] == '\0'))
+            outside = true;
+        *end++ = *at;
+    }
+    *end = '\0';
     return true;
-}
-
-// Whether zone, a path, has a ".." among its names, which may lead out of
-// the folder it is under.
-bool ClimbsOut(const char *zone)
-{
-    const char *at = strchr(zone, '.'); // a zone's name seldom has one
-    for (at = at != nullptr ? strstr(at, "..") : nullptr; at != nullptr; at = strstr(at + 1, ".."))
-        if ((at == zone || at[-1] == '/') && (at[2] == '/' || at[2] == '\0'))
-            return true;
-    return false;
 }
 
 // The zone folder holds zone files; a name that may lie outside it may
@@ -59,9 +56,10 @@ bool ClimbsOut(const char *zone)
 ZoneFileRead FindZoneFile(const char *zone)
 {
     char path[PATH_MAX];
-    if (!ZoneFilePath(zone, path, sizeof path))
+    bool outside = false;
+    if (!ZoneFilePath(zone, path, sizeof path, outside))
         return {FileError, ENAMETOOLONG, nullptr, {}};
-    return ReadZoneFile(path, *zone == '/' || ClimbsOut(zone));
+    return ReadZoneFile(path, outside);
 }
 
 // The start of the line of a zone that cannot be used: which zone.
