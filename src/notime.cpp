@@ -26,6 +26,7 @@ void Fail(const char *message, const char *end)
     memcpy(at, message, kept);
     at += kept;
     *at++ = '\n';
-    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line, static_cast<size_t>(at - line));
+    [[maybe_unused]] const ssize_t written =
+        write(STDERR_FILENO, line, static_cast<size_t>(at - line));
     _exit(NoTimeStatus);
 }

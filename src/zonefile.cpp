@@ -133,8 +133,7 @@ bool TakeBlock(Cursor &cursor, const Counts &counts, int timeBytes, ZoneFile &fi
 
 // Checks the data block laid out in file, of these counts. Null where it
 // is good, else what is wrong.
-const char *CheckBlock(const ZoneFile &file, const Counts &counts,
-                       const unsigned char *indicators)
+const char *CheckBlock(const ZoneFile &file, const Counts &counts, const unsigned char *indicators)
 {
     if ((counts.StdIndicators != 0 && counts.StdIndicators != counts.Types) ||
         (counts.UtIndicators != 0 && counts.UtIndicators != counts.Types))

@@ -124,8 +124,9 @@ TEST(ZoneKind, OfTransitionsAtOneInstantTheLaterStands)
     };
     for (const std::string &zone : {doubled, single})
         for (const auto &row : rows) {
-            SCOPED_TRACE((zone == doubled ? "with" : "without") + std::string(" the duplicate at ") +
-                         std::to_string(row.When) + ": " + row.Why);
+            SCOPED_TRACE((zone == doubled ? "with" : "without") +
+                         std::string(" the duplicate at ") + std::to_string(row.When) + ": " +
+                         row.Why);
             setenv("TZ", zone.c_str(), 1);
             const TimeOfDay local = LocalTimeAt(row.When);
             char shown[16];

@@ -67,8 +67,8 @@ Zone ZoneOf(const ZoneFile &file)
 {
     Zone zone;
     for (std::uint32_t i = 0; i < file.TimeCount; ++i) {
-        zone.Times.push_back(SignedOf(file.Times + std::size_t{1} * i * file.TimeBytes,
-                                      file.TimeBytes));
+        zone.Times.push_back(
+            SignedOf(file.Times + std::size_t{1} * i * file.TimeBytes, file.TimeBytes));
         zone.TimeTypes.push_back(file.TimeTypes[i]);
     }
     zone.Types.assign(file.Types, file.Types + std::size_t{6} * file.TypeCount);
@@ -88,8 +88,7 @@ void Put(std::vector<unsigned char> &out, std::int64_t value, int size)
         out.push_back(static_cast<unsigned char>(static_cast<std::uint64_t>(value) >> (8 * i)));
 }
 
-void PutHeader(std::vector<unsigned char> &out, char version, const Zone &zone,
-               std::uint32_t chars)
+void PutHeader(std::vector<unsigned char> &out, char version, const Zone &zone, std::uint32_t chars)
 {
     out.insert(out.end(), {'T', 'Z', 'i', 'f', static_cast<unsigned char>(version)});
     out.resize(out.size() + 15 + 8);
@@ -239,8 +238,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (count > 0) {
             const std::size_t at = pick(count, 16);
             Zone more = zone;
-            more.Times.insert(more.Times.begin() + static_cast<std::ptrdiff_t>(at),
-                              zone.Times[at]);
+            more.Times.insert(more.Times.begin() + static_cast<std::ptrdiff_t>(at), zone.Times[at]);
             more.TimeTypes.insert(more.TimeTypes.begin() + static_cast<std::ptrdiff_t>(at),
                                   static_cast<unsigned char>(pick(file.TypeCount, 32)));
             ExpectAlike(file, BytesOf(more, version), instants);
