@@ -5,14 +5,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <stdint.h>
-#include <time.h>
+#include "timeofday.h"
 
-// One reading of the local clock; seconds play no part.
-struct TimeOfDay {
-    uint16_t Hour;   // 0 to 23
-    uint16_t Minute; // 0 to 59
-};
+#include <time.h>
 
 // The local time of day at when, in the zone that TZ names (or the
 // system's), read afresh.

@@ -4,6 +4,7 @@
 #include "clock.h"
 #include "output.h"
 #include "sheet.h"
+#include "timeofday.h"
 
 int main()
 {

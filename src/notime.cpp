@@ -3,7 +3,6 @@
 // SPDX-License-Identifier: MIT
 #include "notime.h"
 
-#include "output.h"
 #include "quote.h"
 
 #include <string.h>
@@ -16,7 +15,8 @@ constexpr int NoTimeStatus = 1;
 } // namespace
 
 // The heading may still wait in the stream's buffer: it is dropped, so
-// that only a terminal has seen it.
+// that only a terminal has seen it. The line goes in one write; where it
+// cannot be written, the status still says that no time was shown.
 void Fail(const char *message, const char *end)
 {
     char line[MessageBytes + 16];
@@ -26,6 +26,7 @@ void Fail(const char *message, const char *end)
     memcpy(at, message, kept);
     at += kept;
     *at++ = '\n';
-    WriteAll(STDERR_FILENO, line, static_cast<size_t>(at - line));
+    [[maybe_unused]] const ssize_t written =
+        write(STDERR_FILENO, line, static_cast<size_t>(at - line));
     _exit(NoTimeStatus);
 }

@@ -26,6 +26,17 @@ char *AppendAddress(char *out, uintptr_t value)
     return out + Digits;
 }
 
+// The whole text in one write(2), repeated when a signal interrupts it.
+// Anything short of all of it is a failure.
+bool WriteAll(int fd, const char *text, size_t size)
+{
+    ssize_t taken;
+    do
+        taken = write(fd, text, size);
+    while (taken < 0 && errno == EINTR);
+    return taken >= 0 && static_cast<size_t>(taken) == size;
+}
+
 } // namespace
 
 namespace Stream {
@@ -39,15 +50,6 @@ bool IsTerminal;
 using Stream::Buffer;
 using Stream::BufferSize;
 using Stream::Used;
-
-bool WriteAll(int fd, const char *text, size_t size)
-{
-    ssize_t taken;
-    do
-        taken = write(fd, text, size);
-    while (taken < 0 && errno == EINTR);
-    return taken >= 0 && static_cast<size_t>(taken) == size;
-}
 
 void DetectTerminal()
 {

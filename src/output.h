@@ -7,10 +7,6 @@
 
 #include <stddef.h>
 
-// The whole text in one write(2), repeated when a signal interrupts it.
-// Anything short of all of it is a failure.
-bool WriteAll(int fd, const char *text, size_t size);
-
 // Finds out, once, whether standard output is a terminal.
 void DetectTerminal();
 

@@ -1,7 +1,6 @@
-// The POSIX TZ grammar, read strictly, and a rule with dates applied: glibc
-// reads the same grammar but stops where it likes and keeps what it read,
-// which differs between its versions, and it looks for a rule's changes in
-// the current year of universal time alone. The program does both itself,
+// The POSIX TZ grammar, read strictly, and a rule with dates applied:
+// where a text stops being a rule, and the offset that a whole rule gives
+// at an instant, from the changes of the years around it taken in order,
 // as POSIX.1-2024 and RFC 9636 define them and the IANA tz code applies
 // them.
 // SPDX-License-Identifier: MIT

@@ -31,8 +31,8 @@ struct RuleChange {
 // null where the whole text is one. Started: a standard time's name and
 // the start of an offset came first, so that the text was meant as a
 // rule rather than as a zone's name. A rule with daylight saving and no
-// dates takes the United States' since 2007, M3.2.0,M11.1.0 at 02:00, as
-// the IANA tz code has taken them since its release 2026a.
+// dates takes the United States' dates, M3.2.0,M11.1.0 at 02:00, as the
+// IANA tz code takes them.
 struct RuleReading {
     const char *Stop;
     bool Started;

@@ -5,6 +5,9 @@
 
 #include "labels.h"
 #include "output.h"
+#include "timeofday.h"
+
+#include <stdint.h>
 
 namespace {
 

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "clock.h"
+#include "timeofday.h"
 
 // Writes the heading and the empty line below it, and ends the write, so
 // that a terminal shows them before the clock is read.

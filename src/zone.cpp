@@ -24,8 +24,9 @@ static_assert(3 * LongestQuoted + 256 <= MessageBytes);
 
 // The file that zone names: the zone itself where it starts with '/',
 // else under TZDIR or the zone folder. False where the whole would be
-// longer than Linux opens.
-bool ZoneFilePath(const char *zone, char *path, size_t size)
+// longer than Linux opens. Outside: whether the file may lie outside the
+// zone folder, as a path may, and a name with a ".." among its parts.
+bool ZoneFilePath(const char *zone, char *path, size_t size, bool &outside)
 {
     const char *directory = "";
     if (*zone != '/') {
@@ -39,16 +40,34 @@ bool ZoneFilePath(const char *zone, char *path, size_t size)
     char *end = Append(path, directory);
     if (directoryLength > 0)
         *end++ = '/';
-    *Append(end, zone) = '\0';
+    outside = *zone == '/';
+    for (const char *at = zone; *at != '\0'; ++at) {
+        if (*at == '.' && at[1] == '.' && (at == zone || at[-1] == '/') &&
+            (at[2] == '/' || at[2] == '\0'))
+            outside = true;
+        *end++ = *at;
+    }
+    *end = '\0';
     return true;
 }
 
+// The zone folder holds zone files; a name that may lie outside it may
+// name anything, and is looked at before it is opened.
 ZoneFileRead FindZoneFile(const char *zone)
 {
     char path[PATH_MAX];
-    if (!ZoneFilePath(zone, path, sizeof path))
+    bool outside = false;
+    if (!ZoneFilePath(zone, path, sizeof path, outside))
         return {FileError, ENAMETOOLONG, nullptr, {}};
-    return ReadZoneFile(path);
+    return ReadZoneFile(path, outside);
+}
+
+// The start of the line of a zone that cannot be used: which zone.
+char *ZoneLineStart(char *message, const char *tz)
+{
+    char *end = Append(message, "cannot use the time zone ");
+    end = tz != nullptr ? AppendQuoted(end, tz) : Append(end, SystemZone);
+    return Append(end, ": ");
 }
 
 // The zone named cannot be used: says which and why, and ends the run.
@@ -57,9 +76,7 @@ ZoneFileRead FindZoneFile(const char *zone)
 [[noreturn]] void FailZone(const char *tz, const ZoneFileRead &found, const RuleReading &rule)
 {
     char message[MessageBytes];
-    char *end = Append(message, "cannot use the time zone ");
-    end = tz != nullptr ? AppendQuoted(end, tz) : Append(end, SystemZone);
-    end = Append(end, ": ");
+    char *end = ZoneLineStart(message, tz);
     switch (found.Kind) {
     case NoFile:
         if (rule.Started && rule.Stop != nullptr) {
@@ -74,18 +91,28 @@ ZoneFileRead FindZoneFile(const char *zone)
     case FileError:
         end = Append(end, strerror(found.Error));
         break;
+    case NoRegularFile:
+        end = Append(Append(end, found.Damage), ", not a zone file");
+        break;
     case NotZoneFile:
         end = Append(end, "not a zone file");
         break;
     case DamagedZoneFile:
         end = Append(Append(end, "a damaged zone file: "), found.Damage);
-        if (found.File.BadRule != nullptr)
-            end = AppendQuoted(Append(end, " "), found.File.BadRule, found.File.BadRuleLength);
         break;
     case GoodZoneFile:
         break;
     }
     Fail(message, end);
+}
+
+// The zone's file gives no time where its footer, which is no rule, would.
+[[noreturn]] void FailFooter(const char *tz, const ZoneFooter &footer)
+{
+    char message[MessageBytes];
+    char *end = ZoneLineStart(message, tz);
+    end = Append(end, "a damaged zone file: a footer that is no POSIX rule ");
+    Fail(message, AppendQuoted(end, footer.Text, footer.Length));
 }
 
 } // namespace
@@ -97,7 +124,7 @@ Zone ReadZone()
     zone.Tz = tz;
     if (tz == nullptr) {
         // Where the system names no zone, universal time is right.
-        const ZoneFileRead found = ReadZoneFile(SystemZone);
+        const ZoneFileRead found = ReadZoneFile(SystemZone, false);
         if (found.Kind == NoFile)
             return zone;
         if (found.Kind != GoodZoneFile)
@@ -130,13 +157,12 @@ int64_t ZoneOffsetAt(const Zone &zone, int64_t when)
     switch (zone.Kind) {
     case ZoneByRule:
         return RuleTimeAt(zone.Rule, when).Offset;
-    case ZoneByFile:
-        if (ZoneFileLacksRuleAt(zone.File, when)) {
-            const ZoneFileRead found{DamagedZoneFile, 0, "a footer that is no POSIX rule",
-                                     zone.File};
-            FailZone(zone.Tz, found, RuleReading{});
-        }
-        return ZoneFileOffsetAt(zone.File, when);
+    case ZoneByFile: {
+        int64_t offset = 0;
+        if (!ZoneFileOffsetAt(zone.File, when, offset))
+            FailFooter(zone.Tz, zone.File.Footer);
+        return offset;
+    }
     case UniversalTime:
         break;
     }

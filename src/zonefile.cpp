@@ -9,6 +9,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -82,14 +83,6 @@ const char *ReadCounts(const unsigned char *header, Counts &counts)
     return nullptr;
 }
 
-// The size of a data block; no count is above a few thousand.
-size_t BlockBytes(const Counts &counts, int timeBytes)
-{
-    const size_t size = static_cast<size_t>(timeBytes);
-    return counts.Times * (size + 1) + counts.Types * TypeBytes + counts.Chars +
-           counts.Leaps * (size + 4) + counts.StdIndicators + counts.UtIndicators;
-}
-
 // Leap seconds from 1970 on, in order, each correction one second from
 // the one before it, or the same (an expiry, in version 4); the first may
 // be any. Null where they are so, else what is wrong.
@@ -112,35 +105,44 @@ const char *CheckLeaps(const ZoneFile &file)
     return nullptr;
 }
 
-// Checks the data block at cursor, whose counts are checked against the
-// limits already, and lays it out in file. Null where it is good, else
-// what is wrong.
-const char *ReadBlock(Cursor &cursor, const Counts &counts, int timeBytes, ZoneFile &file)
+int64_t TimeAt(const ZoneFile &file, uint32_t i)
+{
+    return Signed(file.Times + i * static_cast<size_t>(file.TimeBytes), file.TimeBytes);
+}
+
+// Lays out in file the data block at cursor, of these counts and times of
+// timeBytes each, with indicators at the indicators it ends with. False
+// where the file ends within it.
+bool TakeBlock(Cursor &cursor, const Counts &counts, int timeBytes, ZoneFile &file,
+               const unsigned char *&indicators)
 {
     const size_t size = static_cast<size_t>(timeBytes);
-    if (static_cast<size_t>(cursor.End - cursor.At) < BlockBytes(counts, timeBytes))
-        return "cut short in its data";
+    file.TimeBytes = timeBytes;
+    file.TimeCount = counts.Times;
+    file.TypeCount = counts.Types;
+    file.LeapCount = counts.Leaps;
+    file.Times = Take(cursor, counts.Times * size);
+    file.TimeTypes = Take(cursor, counts.Times);
+    file.Types = Take(cursor, counts.Types * TypeBytes);
+    const unsigned char *const chars = Take(cursor, counts.Chars);
+    file.Leaps = Take(cursor, counts.Leaps * (size + 4));
+    indicators = Take(cursor, counts.StdIndicators + counts.UtIndicators);
+    return file.Times != nullptr && file.TimeTypes != nullptr && file.Types != nullptr &&
+           chars != nullptr && file.Leaps != nullptr && indicators != nullptr;
+}
+
+// Checks the data block laid out in file, of these counts. Null where it
+// is good, else what is wrong.
+const char *CheckBlock(const ZoneFile &file, const Counts &counts, const unsigned char *indicators)
+{
     if ((counts.StdIndicators != 0 && counts.StdIndicators != counts.Types) ||
         (counts.UtIndicators != 0 && counts.UtIndicators != counts.Types))
         return "a count of indicators that is neither 0 nor that of the local time types";
     if (counts.Types == 0)
         return "no local time types";
-    file.TimeBytes = timeBytes;
-    file.TimeCount = counts.Times;
-    file.Times = Take(cursor, counts.Times * size);
-    file.TimeTypes = Take(cursor, counts.Times);
-    file.TypeCount = counts.Types;
-    file.Types = Take(cursor, counts.Types * TypeBytes);
-    Take(cursor, counts.Chars);
-    file.LeapCount = counts.Leaps;
-    file.Leaps = Take(cursor, counts.Leaps * (size + 4));
-    const unsigned char *const indicators =
-        Take(cursor, counts.StdIndicators + counts.UtIndicators);
-
     // Equal instants are allowed: the later transition stands.
     for (uint32_t i = 1; i < counts.Times; ++i)
-        if (Signed(file.Times + i * size, timeBytes) <
-            Signed(file.Times + (i - 1) * size, timeBytes))
+        if (TimeAt(file, i) < TimeAt(file, i - 1))
             return "transitions out of order";
     for (uint32_t i = 0; i < counts.Times; ++i)
         if (file.TimeTypes[i] >= counts.Types)
@@ -165,34 +167,28 @@ const char *ReadBlock(Cursor &cursor, const Counts &counts, int timeBytes, ZoneF
 // The footer of a file of version 2 or later: a newline, a POSIX rule or
 // nothing, and a newline that ends the file. Null where it is so, else
 // what is wrong.
-const char *ReadFooter(Cursor &cursor, ZoneFile &file)
+const char *ReadFooter(Cursor &cursor, ZoneFooter &footer)
 {
     if (cursor.At == cursor.End)
         return "cut short before its footer";
     if (*cursor.At != '\n' || cursor.End - cursor.At < 2 || cursor.End[-1] != '\n')
         return "a footer without its newlines";
-    const char *const text = reinterpret_cast<const char *>(cursor.At + 1);
-    const size_t length = static_cast<size_t>(cursor.End - cursor.At) - 2;
-    if (length == 0)
+    footer.Text = reinterpret_cast<const char *>(cursor.At + 1);
+    footer.Length = static_cast<size_t>(cursor.End - cursor.At) - 2;
+    if (footer.Length == 0)
         return nullptr; // no rule: the last transition's type holds
     // The rule ends where the file does, as a text in TZ ends.
     cursor.End[-1] = '\0';
-    file.Rule = ReadRule(text);
-    if (file.Rule.Stop != nullptr) {
-        file.BadRule = text;
-        file.BadRuleLength = length;
-        return nullptr;
-    }
-    file.HasRule = true;
-    // As the tz code does, transitions at the end to the type already in
-    // force give way to the rule's.
-    while (file.Last > 1 && file.TimeTypes[file.Last - 1] == file.TimeTypes[file.Last - 2])
-        --file.Last;
+    footer.Rule = ReadRule(footer.Text);
+    footer.Kind = footer.Rule.Stop == nullptr ? FooterRule : FooterNoRule;
     return nullptr;
 }
 
 // The file's parts laid out in file, from its first header on, which has
-// the magic already. Null where it is good, else what is wrong.
+// the magic already. A file of version 2 or later starts with a block of
+// 32-bit times for older readers: it is walked as any block is, and
+// passed over for the block of 64-bit times and the footer after it. Null
+// where it is good, else what is wrong.
 const char *ReadParts(Cursor &cursor, ZoneFile &file)
 {
     const unsigned char *header = Take(cursor, HeaderBytes);
@@ -201,26 +197,23 @@ const char *ReadParts(Cursor &cursor, ZoneFile &file)
     const unsigned char version = header[4];
     if (version != 0 && (version < '2' || version > '4'))
         return "a version other than 1 to 4";
-    Counts counts{};
-    if (const char *damage = ReadCounts(header, counts))
-        return damage;
-    if (version == 0) {
-        // What follows the block is for readers of later versions.
-        const char *damage = ReadBlock(cursor, counts, 4, file);
-        file.Last = file.TimeCount;
-        return damage;
+    for (int timeBytes = 4;; timeBytes = 8) {
+        Counts counts{};
+        if (const char *damage = ReadCounts(header, counts))
+            return damage;
+        const bool passedOver = timeBytes == 4 && version != 0;
+        const unsigned char *indicators = nullptr;
+        if (!TakeBlock(cursor, counts, timeBytes, file, indicators))
+            return passedOver ? "cut short in its version-1 data" : "cut short in its data";
+        if (!passedOver) {
+            if (const char *damage = CheckBlock(file, counts, indicators))
+                return damage;
+            // What follows a version-1 block is for readers of later versions.
+            return version == 0 ? nullptr : ReadFooter(cursor, file.Footer);
+        }
+        if ((header = Take(cursor, HeaderBytes)) == nullptr)
+            return "cut short in its second header";
     }
-    // The version-1 block is there for old readers: it is skipped whole.
-    if (Take(cursor, BlockBytes(counts, 4)) == nullptr)
-        return "cut short in its version-1 data";
-    if ((header = Take(cursor, HeaderBytes)) == nullptr)
-        return "cut short in its second header";
-    if (const char *damage = ReadCounts(header, counts))
-        return damage;
-    if (const char *damage = ReadBlock(cursor, counts, 8, file))
-        return damage;
-    file.Last = file.TimeCount;
-    return ReadFooter(cursor, file);
 }
 
 // The leap seconds counted up to when, an instant of the file's own count.
@@ -235,9 +228,42 @@ int64_t LeapCorrection(const ZoneFile &file, int64_t when)
     return 0;
 }
 
-int64_t TimeAt(const ZoneFile &file, uint32_t i)
+// The transitions that a footer's rule comes after, as a count. Of
+// transitions at one instant the last stands; then, as the tz code does,
+// those at the end to the type already in force give way to the rule's.
+uint32_t TransitionsBeforeRule(const ZoneFile &file)
 {
-    return Signed(file.Times + i * static_cast<size_t>(file.TimeBytes), file.TimeBytes);
+    uint32_t count = file.TimeCount;
+    while (count > 1) {
+        // The first of those at the instant of the last that stands.
+        uint32_t first = count - 1;
+        while (first > 0 && TimeAt(file, first - 1) == TimeAt(file, count - 1))
+            --first;
+        if (first == 0 || file.TimeTypes[first - 1] != file.TimeTypes[count - 1])
+            break;
+        count = first;
+    }
+    return count;
+}
+
+// The offset of the type of the last transition at or before when, the
+// later of two at the same instant, or of the first type before them all.
+int64_t TypeOffsetAt(const ZoneFile &file, int64_t when)
+{
+    uint32_t type = 0;
+    if (file.TimeCount > 0 && when >= TimeAt(file, 0)) {
+        uint32_t low = 1;
+        uint32_t high = file.TimeCount;
+        while (low < high) {
+            const uint32_t middle = low + (high - low) / 2;
+            if (when < TimeAt(file, middle))
+                high = middle;
+            else
+                low = middle + 1;
+        }
+        type = file.TimeTypes[low - 1];
+    }
+    return static_cast<int32_t>(Unsigned32(file.Types + type * TypeBytes));
 }
 
 } // namespace
@@ -255,14 +281,45 @@ ZoneFileRead ReadZoneData(unsigned char *data, size_t size)
     return found;
 }
 
+namespace {
+
+// What a file of this mode is, where it is no regular file; else null.
+const char *NotRegular(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return nullptr;
+    if (S_ISDIR(mode))
+        return "a directory";
+    if (S_ISCHR(mode))
+        return "a character device";
+    if (S_ISBLK(mode))
+        return "a block device";
+    if (S_ISFIFO(mode))
+        return "a FIFO";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "no regular file";
+}
+
+} // namespace
+
 // One open, one read, one close. A zone file is a regular file, whose
 // read gives all that is asked for up to its end: a read that gives less
 // has reached the end, and a file that fills the buffer is too large.
+// Whatever the file turns out to be, opening it neither waits for a
+// writer nor makes it the controlling terminal, and a read does not wait.
 // With no descriptor left, whether the file is there at all is asked
 // without one.
-ZoneFileRead ReadZoneFile(const char *path)
+ZoneFileRead ReadZoneFile(const char *path, bool lookFirst)
 {
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (lookFirst) {
+        struct stat status {};
+        if (stat(path, &status) != 0)
+            return {errno == ENOENT ? NoFile : FileError, errno, nullptr, {}};
+        if (const char *kind = NotRegular(status.st_mode))
+            return {NoRegularFile, 0, kind, {}};
+    }
+    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         const int error = errno;
         if (error == ENOENT || (access(path, F_OK) != 0 && errno == ENOENT))
@@ -278,6 +335,9 @@ ZoneFileRead ReadZoneFile(const char *path)
     } while (got < 0 && errno == EINTR);
     const int error = got < 0 ? errno : 0;
     close(fd);
+    // A folder opens as any file does; only its read says what it is.
+    if (got < 0 && error == EISDIR)
+        return {NoRegularFile, 0, NotRegular(S_IFDIR), {}};
     if (got < 0)
         return {FileError, error, nullptr, {}};
     if (size == sizeof Buffer && memcmp(Buffer, "TZif", 4) == 0)
@@ -285,46 +345,32 @@ ZoneFileRead ReadZoneFile(const char *path)
     return ReadZoneData(Buffer, size);
 }
 
-bool ZoneFileLacksRuleAt(const ZoneFile &file, int64_t when)
+bool ZoneFileOffsetAt(const ZoneFile &file, int64_t when, int64_t &offset)
 {
-    return file.BadRule != nullptr &&
-           (file.TimeCount == 0 || when > TimeAt(file, file.TimeCount - 1));
-}
-
-int64_t ZoneFileOffsetAt(const ZoneFile &file, int64_t when)
-{
+    const uint32_t all = file.TimeCount;
+    if (file.Footer.Kind == FooterNoRule && (all == 0 || when > TimeAt(file, all - 1)))
+        return false;
     const int64_t leaps = LeapCorrection(file, when);
-    const uint32_t count = file.HasRule ? file.Last : file.TimeCount;
     // Past the last transition that stands, the footer's rule, from its
     // first change after that transition on; as in the tz code, no change
     // of the rule before the file's very last transition counts, even
     // where that transition changes nothing. The rule counts no leap
-    // seconds; its changes are put on the file's count as the tz code puts
-    // them. No time so near the ends of the 64-bit range can be shown.
+    // seconds; its change is put on the file's count as the tz code puts
+    // it. No time so near the ends of the 64-bit range can be shown.
     int64_t posix = 0;
-    if (file.HasRule && !__builtin_sub_overflow(when, leaps, &posix)) {
-        const RuleTime rule = RuleTimeAt(file.Rule, posix);
-        int64_t since = 0;
-        if (rule.Since != NoChange &&
-            !__builtin_add_overflow(rule.Since, LeapCorrection(file, rule.Since), &since) &&
-            (count == 0 ||
-             (rule.Since >= TimeAt(file, file.TimeCount - 1) && since > TimeAt(file, count - 1))))
-            return rule.Offset - leaps;
-    }
-    // Before the first transition, the first type; else that of the last
-    // transition at or before when, the later of two at the same instant.
-    uint32_t type = 0;
-    if (count > 0 && when >= TimeAt(file, 0)) {
-        uint32_t low = 1;
-        uint32_t high = count;
-        while (low < high) {
-            const uint32_t middle = low + (high - low) / 2;
-            if (when < TimeAt(file, middle))
-                high = middle;
-            else
-                low = middle + 1;
+    if (file.Footer.Kind == FooterRule && !__builtin_sub_overflow(when, leaps, &posix)) {
+        const RuleTime rule = RuleTimeAt(file.Footer.Rule, posix);
+        if (rule.Since != NoChange) {
+            const uint32_t count = TransitionsBeforeRule(file);
+            int64_t since = 0;
+            if (!__builtin_add_overflow(rule.Since, LeapCorrection(file, rule.Since), &since) &&
+                (count == 0 ||
+                 (rule.Since >= TimeAt(file, all - 1) && since > TimeAt(file, count - 1)))) {
+                offset = rule.Offset - leaps;
+                return true;
+            }
         }
-        type = file.TimeTypes[low - 1];
     }
-    return static_cast<int32_t>(Unsigned32(file.Types + type * TypeBytes)) - leaps;
+    offset = TypeOffsetAt(file, when) - leaps;
+    return true;
 }

@@ -9,10 +9,19 @@
 #include <stddef.h>
 #include <stdint.h>
 
+// The footer of a file of version 2 or later, for the times after its
+// last transition: none, where the last transition's type holds; a rule;
+// or a text that is no rule, where the file gives no time there.
+enum FooterKind { NoFooter, FooterRule, FooterNoRule };
+struct ZoneFooter {
+    FooterKind Kind;
+    RuleReading Rule; // for FooterRule
+    const char *Text; // the footer as the file gives it, for FooterNoRule
+    size_t Length;
+};
+
 // A zone file that was read whole and checked: where its parts lie in the
-// buffer that holds it. Transitions, leap seconds and counts are as the
-// file gives them; Last is the transition after which the footer's rule
-// takes over, where there is one.
+// buffer that holds it, as the file gives them.
 struct ZoneFile {
     int TimeBytes; // 4 in a version-1 file, else 8
     uint32_t TimeCount;
@@ -22,36 +31,30 @@ struct ZoneFile {
     const unsigned char *Types; // six bytes each: offset, daylight saving, abbreviation
     uint32_t LeapCount;
     const unsigned char *Leaps; // TimeBytes and four each: instant, correction
-    bool HasRule;
-    RuleReading Rule; // the footer's, for the times after transition Last
-    uint32_t Last;    // a count: no transition, where 0
-    // A footer that is no rule: the file gives no time after its last
-    // transition, but all the times up to it.
-    const char *BadRule;
-    size_t BadRuleLength;
+    ZoneFooter Footer;
 };
 
 // What is where a zone's file would be.
-enum ZoneFileKind { NoFile, FileError, NotZoneFile, DamagedZoneFile, GoodZoneFile };
+enum ZoneFileKind { NoFile, FileError, NoRegularFile, NotZoneFile, DamagedZoneFile, GoodZoneFile };
 struct ZoneFileRead {
     ZoneFileKind Kind;
     int Error;          // errno's number, for FileError
-    const char *Damage; // what is wrong, for DamagedZoneFile
-    ZoneFile File;      // for GoodZoneFile; its BadRule quoted after Damage
+    const char *Damage; // what is wrong, for DamagedZoneFile; what it is, for NoRegularFile
+    ZoneFile File;      // for GoodZoneFile
 };
 
 // Reads the file at path. Its parts stay in a buffer of this file's own
-// until the next read.
-ZoneFileRead ReadZoneFile(const char *path);
+// until the next read. A path that may lie outside the zone folder is
+// looked at first, so that a device, a FIFO or a folder is never opened.
+ZoneFileRead ReadZoneFile(const char *path, bool lookFirst);
 
 // Checks the size bytes at data as a zone file, which they must outlive;
 // the footer's closing newline becomes the NUL that ends its rule.
 ZoneFileRead ReadZoneData(unsigned char *data, size_t size);
 
-// Whether the time at when is the footer's to give, which is no rule.
-bool ZoneFileLacksRuleAt(const ZoneFile &file, int64_t when);
-
-// The seconds to add to when, an instant of the file's own count (with
-// leap seconds, where it has them), to give the local time: the offset of
-// the local time type in force, less the leap seconds up to when.
-int64_t ZoneFileOffsetAt(const ZoneFile &file, int64_t when);
+// Puts at offset the seconds to add to when, an instant of the file's own
+// count (with leap seconds, where it has them), to give the local time:
+// the offset of the local time type in force, less the leap seconds up to
+// when. False, with offset untouched, where the file gives no time at
+// when: past its last transition, where its footer is no rule.
+bool ZoneFileOffsetAt(const ZoneFile &file, int64_t when, int64_t &offset);

@@ -82,7 +82,7 @@ TEST_F(SystemZone, IsReadOrUniversalTimeOrNoSheet)
         {"", std::nullopt, std::nullopt},
         {Folder + "/dangling", std::nullopt, std::nullopt},
         {"/etc/localtime", std::nullopt, SystemError(ELOOP)},
-        {Folder + "/folder", std::nullopt, SystemError(EISDIR)},
+        {Folder + "/folder", std::nullopt, "a directory, not a zone file"},
         {Folder + "/notzone.tab", std::nullopt, NotAZone},
         {Folder + "/empty", std::nullopt, NotAZone},
         {Folder + "/corrupt", std::nullopt, DamagedZone("more transitions than 2000")},

@@ -97,7 +97,7 @@ TEST(ZoneCorpus, AgreesWithDate)
     for (const std::string &file : files) {
         std::string reason;
         if (std::filesystem::is_directory(system + "/" + file)) {
-            reason = SystemError(EISDIR);
+            reason = "a directory, not a zone file";
         } else {
             std::ifstream zone(system + "/" + file, std::ios::binary);
             std::string magic(4, '\0');

@@ -28,6 +28,7 @@ TEST_F(ZoneName, EveryFormOfAFileName)
     const std::string system = "/usr/share/zoneinfo";
     const std::string sheet;
     const std::string notADirectory = SystemError(ENOTDIR);
+    const std::string directory = "a directory, not a zone file";
     const std::string BadFooter = DamagedZone("a footer that is no POSIX rule \"<X>-5:45\"");
     const struct {
         std::string Name;
@@ -48,8 +49,8 @@ TEST_F(ZoneName, EveryFormOfAFileName)
         {"loop", SystemError(ELOOP), NoSuchZone},
         {"dangling", NoSuchZone, NoSuchZone},
         {"Europe/Brelin", NoSuchZone, NoSuchZone},
-        {"Asia", SystemError(EISDIR), SystemError(EISDIR)},
-        {"folder", SystemError(EISDIR), NoSuchZone},
+        {"Asia", directory, directory},
+        {"folder", directory, NoSuchZone},
         {"notzone.tab/x", notADirectory, NoSuchZone},
         {"zone.tab/x", NoSuchZone, notADirectory},
         {"unreadable", SystemError(EACCES), NoSuchZone},
@@ -114,7 +115,7 @@ TEST_F(ZoneName, EveryKindOfValue)
         {"QAB5QD,M3.2.0,M11.1.0", std::nullopt,
          ZoneLine("QAB5QD,M3.2.0,M11.1.0",
                   "not a POSIX rule: \"QD,M3.2.0,M11.1.0\" after \"QAB5\"")},
-        {"/dev/null", std::nullopt, ZoneLine("/dev/null", NotAZone)},
+        {"/dev/null", std::nullopt, ZoneLine("/dev/null", "a character device, not a zone file")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE("TZ=" + c.Tz + (c.TzDir ? " TZDIR=" + *c.TzDir : ""));

@@ -1,16 +1,39 @@
 // A libFuzzer target for the zone-file reader and the offset that a zone
 // file gives: the first eight bytes of an input are an instant, any at
 // all, and the rest is the file, in a buffer of exactly its size. A
-// damaged file must say what is wrong with it, and a good one must give
-// one of its own local time types' offsets, or one of its footer rule's,
-// less none or one of its own leap corrections; AddressSanitizer and
-// UndefinedBehaviorSanitizer watch the rest.
+// damaged file must say what is wrong with it; a good one must give one of
+// its own local time types' offsets, or one of its footer rule's, less
+// none or one of its own leap corrections. And a good file is written
+// again three ways, each of which must give the same offsets, or the same
+// lack of one, at the same instants (the instant of the input, and around
+// every transition and leap second):
+// - with a transition that changes nothing put between two of its own at
+//   distinct instants, before its last: the type in force stays, and
+//   neither the file's last transition nor the trailing ones that change
+//   nothing, after which the footer's rule takes over, move;
+// - with a transition to any of its types put just before one of its own,
+//   at the same instant: of the two, the later stands, as in the tz code;
+// - a file of version 2 or later against a version-1 file of its 64-bit
+//   data, where every instant of that data fits in 32 bits: alike up to
+//   its last transition, past which the footer may take over, and with no
+//   leap correction below zero, which would let the footer's rule reach
+//   back before that transition.
+// RFC 9636 and the tz code's localtime.c agree on each: the table of
+// transitions alone says which type is in force up to the last one, and a
+// version-1 reader reads the same data in 32 bits. A relation that moves
+// the last transition (a transition that changes nothing added at the end)
+// is left out: it changes where the footer's rule takes over.
+// AddressSanitizer and UndefinedBehaviorSanitizer watch the rest.
 // SPDX-License-Identifier: MIT
 #include "zonefile.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -21,6 +44,130 @@ std::int64_t Signed32(const unsigned char *bytes)
                                 static_cast<std::uint32_t>(bytes[1]) << 16 |
                                 static_cast<std::uint32_t>(bytes[2]) << 8 | bytes[3];
     return static_cast<std::int32_t>(value);
+}
+
+std::int64_t SignedOf(const unsigned char *bytes, int size)
+{
+    if (size == 4)
+        return Signed32(bytes);
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(Signed32(bytes)) << 32 |
+                                     static_cast<std::uint32_t>(Signed32(bytes + 4)));
+}
+
+// A zone file's data as the fuzz target rewrites it.
+struct Zone {
+    std::vector<std::int64_t> Times;
+    std::vector<unsigned char> TimeTypes;
+    std::vector<unsigned char> Types; // six bytes each
+    std::vector<std::pair<std::int64_t, std::int64_t>> Leaps;
+    std::string Footer; // between its newlines
+};
+
+Zone ZoneOf(const ZoneFile &file)
+{
+    Zone zone;
+    for (std::uint32_t i = 0; i < file.TimeCount; ++i) {
+        zone.Times.push_back(
+            SignedOf(file.Times + std::size_t{1} * i * file.TimeBytes, file.TimeBytes));
+        zone.TimeTypes.push_back(file.TimeTypes[i]);
+    }
+    zone.Types.assign(file.Types, file.Types + std::size_t{6} * file.TypeCount);
+    const std::size_t leapBytes = static_cast<std::size_t>(file.TimeBytes) + 4;
+    for (std::uint32_t i = 0; i < file.LeapCount; ++i) {
+        const unsigned char *leap = file.Leaps + leapBytes * i;
+        zone.Leaps.emplace_back(SignedOf(leap, file.TimeBytes), Signed32(leap + file.TimeBytes));
+    }
+    if (file.Footer.Text != nullptr)
+        zone.Footer.assign(file.Footer.Text, file.Footer.Length);
+    return zone;
+}
+
+void Put(std::vector<unsigned char> &out, std::int64_t value, int size)
+{
+    for (int i = size - 1; i >= 0; --i)
+        out.push_back(static_cast<unsigned char>(static_cast<std::uint64_t>(value) >> (8 * i)));
+}
+
+void PutHeader(std::vector<unsigned char> &out, char version, const Zone &zone, std::uint32_t chars)
+{
+    out.insert(out.end(), {'T', 'Z', 'i', 'f', static_cast<unsigned char>(version)});
+    out.resize(out.size() + 15 + 8);
+    Put(out, static_cast<std::int64_t>(zone.Leaps.size()), 4);
+    Put(out, static_cast<std::int64_t>(zone.Times.size()), 4);
+    Put(out, static_cast<std::int64_t>(zone.Types.size() / 6), 4);
+    Put(out, chars, 4);
+}
+
+// The bytes of a file of zone: of version 1, with its times in 32 bits,
+// where version is '\0'; else of that version, with an empty version-1
+// block before its own.
+std::vector<unsigned char> BytesOf(const Zone &zone, char version)
+{
+    std::uint32_t chars = 1;
+    for (std::size_t i = 5; i < zone.Types.size(); i += 6)
+        chars = std::max<std::uint32_t>(chars, zone.Types[i] + 1U);
+    std::vector<unsigned char> out;
+    const int size = version == '\0' ? 4 : 8;
+    if (version != '\0')
+        PutHeader(out, version, Zone{}, 0); // an empty block, passed over unchecked
+    PutHeader(out, version, zone, chars);
+    for (const std::int64_t at : zone.Times)
+        Put(out, at, size);
+    out.insert(out.end(), zone.TimeTypes.begin(), zone.TimeTypes.end());
+    out.insert(out.end(), zone.Types.begin(), zone.Types.end());
+    out.resize(out.size() + chars);
+    for (const auto &[at, correction] : zone.Leaps) {
+        Put(out, at, size);
+        Put(out, correction, 4);
+    }
+    if (version != '\0') {
+        out.push_back('\n');
+        out.insert(out.end(), zone.Footer.begin(), zone.Footer.end());
+        out.push_back('\n');
+    }
+    return out;
+}
+
+// The offset at when, or 1 << 40 where the file gives none.
+std::int64_t OffsetOrNone(const ZoneFile &file, std::int64_t when)
+{
+    std::int64_t offset = 0;
+    return ZoneFileOffsetAt(file, when, offset) ? offset : std::int64_t{1} << 40;
+}
+
+// The instants around the transitions and leap seconds of zone, and when.
+std::vector<std::int64_t> InstantsOf(const Zone &zone, std::int64_t when)
+{
+    std::vector<std::int64_t> instants{when};
+    const auto around = [&](std::int64_t at) {
+        for (const std::int64_t step : {-1, 0, 1}) {
+            std::int64_t near = 0;
+            if (!__builtin_add_overflow(at, step, &near))
+                instants.push_back(near);
+        }
+    };
+    for (const std::int64_t at : zone.Times)
+        around(at);
+    for (const auto &leap : zone.Leaps)
+        around(leap.first);
+    return instants;
+}
+
+// Both files must read, and give the same at each instant.
+void ExpectAlike(const ZoneFile &file, std::vector<unsigned char> bytes,
+                 const std::vector<std::int64_t> &instants)
+{
+    const ZoneFileRead read = ReadZoneData(bytes.data(), bytes.size());
+    if (read.Kind != GoodZoneFile)
+        __builtin_trap();
+    for (const std::int64_t when : instants)
+        if (OffsetOrNone(file, when) != OffsetOrNone(read.File, when))
+            __builtin_trap();
+}
+
+char VersionOf(const unsigned char *file)
+{
+    return static_cast<char>(file[4]);
 }
 
 } // namespace
@@ -44,17 +191,78 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::vector<std::int64_t> offsets;
     for (std::uint32_t i = 0; i < file.TypeCount; ++i)
         offsets.push_back(Signed32(file.Types + std::size_t{6} * i));
-    if (file.HasRule)
-        for (int i = 0; i < file.Rule.ZoneCount; ++i)
-            offsets.push_back(file.Rule.Zones[i].Offset);
+    if (file.Footer.Kind == FooterRule)
+        for (int i = 0; i < file.Footer.Rule.ZoneCount; ++i)
+            offsets.push_back(file.Footer.Rule.Zones[i].Offset);
     std::vector<std::int64_t> corrections{0};
     const std::size_t leapBytes = static_cast<std::size_t>(file.TimeBytes) + 4;
     for (std::uint32_t i = 0; i < file.LeapCount; ++i)
         corrections.push_back(Signed32(file.Leaps + leapBytes * i + file.TimeBytes));
-    const std::int64_t offset = ZoneFileOffsetAt(file, when);
-    for (const std::int64_t given : offsets)
-        for (const std::int64_t correction : corrections)
-            if (offset == given - correction)
-                return 0;
-    __builtin_trap();
+    std::int64_t offset = 0;
+    if (ZoneFileOffsetAt(file, when, offset)) {
+        bool found = false;
+        for (const std::int64_t given : offsets)
+            for (const std::int64_t correction : corrections)
+                found = found || offset == given - correction;
+        if (!found)
+            __builtin_trap();
+    }
+
+    const Zone zone = ZoneOf(file);
+    const char version = VersionOf(bytes.get());
+    const std::vector<std::int64_t> instants = InstantsOf(zone, when);
+    const std::size_t count = zone.Times.size();
+    // The choices of where and what, from the instant's bits.
+    const auto pick = [&](std::size_t n, int shift) {
+        return static_cast<std::size_t>(static_cast<std::uint64_t>(when) >> shift) % n;
+    };
+    if (count < 2000) {
+        // A transition that changes nothing, between two at distinct
+        // instants before the last.
+        for (std::size_t i = 0; i + 1 < count; ++i) {
+            const std::size_t at = (i + pick(count, 0)) % (count - 1) + 1;
+            const std::int64_t before = zone.Times[at - 1];
+            std::int64_t gap = 0;
+            const bool wide = __builtin_sub_overflow(zone.Times[at], before, &gap);
+            if (!wide && gap < 2)
+                continue;
+            Zone more = zone;
+            more.Times.insert(more.Times.begin() + static_cast<std::ptrdiff_t>(at),
+                              wide ? before / 2 + zone.Times[at] / 2 : before + gap / 2);
+            more.TimeTypes.insert(more.TimeTypes.begin() + static_cast<std::ptrdiff_t>(at),
+                                  zone.TimeTypes[at - 1]);
+            ExpectAlike(file, BytesOf(more, version), instants);
+            break;
+        }
+        // A transition to any type, just before one of its own.
+        if (count > 0) {
+            const std::size_t at = pick(count, 16);
+            Zone more = zone;
+            more.Times.insert(more.Times.begin() + static_cast<std::ptrdiff_t>(at), zone.Times[at]);
+            more.TimeTypes.insert(more.TimeTypes.begin() + static_cast<std::ptrdiff_t>(at),
+                                  static_cast<unsigned char>(pick(file.TypeCount, 32)));
+            ExpectAlike(file, BytesOf(more, version), instants);
+        }
+    }
+    // Version 1 against the 64-bit data, within 32 bits.
+    if (version != '\0') {
+        const auto fits = [](std::int64_t at) {
+            return at >= INT32_MIN && at <= INT32_MAX;
+        };
+        bool alike = zone.Footer.empty() || count > 0;
+        for (const std::int64_t at : zone.Times)
+            alike = alike && fits(at);
+        for (const auto &[at, correction] : zone.Leaps)
+            alike = alike && fits(at) && correction >= 0;
+        if (alike) {
+            std::vector<std::int64_t> within;
+            for (const std::int64_t at : instants)
+                if (fits(at) && (zone.Footer.empty() || at < zone.Times.back()))
+                    within.push_back(at);
+            Zone old = zone;
+            old.Footer.clear();
+            ExpectAlike(file, BytesOf(old, '\0'), within);
+        }
+    }
+    return 0;
 }

@@ -1,0 +1,133 @@
+// What TZ may name besides a zone file, on the real binary: a FIFO, a pipe,
+// a device, a folder. Each run ends at once with its line and no sheet;
+// a run that waited would be killed by the time limit and fail. And the
+// transitions at one instant of a zone file: the later stands, before the
+// footer's rule takes over as after it.
+// SPDX-License-Identifier: MIT
+#include "process.h"
+#include "sheets.h"
+#include "zones.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Far longer than any run: only a run that waits for input reaches it.
+const std::vector<std::string> TimeLimit = {"timeout", "60"};
+
+std::string NotAZoneFile(const std::string &what)
+{
+    return what + ", not a zone file";
+}
+
+TEST(ZoneKind, AFifoWithNoWriterEndsTheRunAtOnce)
+{
+    const std::string folder = TempFolder();
+    const std::string fifo = folder + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string &tz : {fifo, ":" + fifo})
+        ExpectNoSheet(RunProgram({.Tz = tz, .Wrapper = TimeLimit}),
+                      ZoneLine(tz, NotAZoneFile("a FIFO")));
+    std::filesystem::remove_all(folder);
+}
+
+// Standard input is a pipe whose writer stays open the whole run.
+TEST(ZoneKind, StandardInputOnAnOpenPipeEndsTheRunAtOnce)
+{
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const int reader = ends[0];
+    const Outcome run = RunProgram({.Tz = "/dev/stdin", .Wrapper = TimeLimit, .Prepare = [&] {
+                                        dup2(reader, STDIN_FILENO);
+                                        close(ends[1]);
+                                    }});
+    close(ends[0]);
+    close(ends[1]);
+    ExpectNoSheet(run, ZoneLine("/dev/stdin", NotAZoneFile("a FIFO")));
+}
+
+TEST(ZoneKind, ADeviceOrAFolderEndsTheRunAtOnce)
+{
+    const std::string folder = TempFolder();
+    const struct {
+        std::string Tz;
+        std::string What;
+    } cases[] = {
+        {"/dev/null", "a character device"},
+        {"/dev/../dev/null", "a character device"},
+        {folder, "a directory"},
+        {folder + "/", "a directory"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE("TZ=" + c.Tz);
+        ExpectNoSheet(RunProgram({.Tz = c.Tz, .Wrapper = TimeLimit}),
+                      ZoneLine(c.Tz, NotAZoneFile(c.What)));
+    }
+    // Under TZDIR, a name that climbs out of it is looked at too.
+    ExpectNoSheet(RunProgram({.Tz = "../../../../../../../../dev/null",
+                              .Env = {"TZDIR=" + folder},
+                              .Wrapper = TimeLimit}),
+                  ZoneLine("../../../../../../../../dev/null", NotAZoneFile("a character device")));
+    std::filesystem::remove_all(folder);
+}
+
+// A terminal, named by its path, is a character device like any other: it
+// is neither read nor made the controlling terminal.
+TEST(ZoneKind, ATerminalEndsTheRunAtOnce)
+{
+    SKIP_WHERE(NoTerminal());
+    const Terminal terminal = OpenTerminal();
+    char name[256];
+    ASSERT_EQ(ttyname_r(terminal.Slave, name, sizeof name), 0);
+    const Outcome run = RunProgram({.Tz = name, .Wrapper = TimeLimit});
+    DrainTerminal(terminal);
+    ExpectNoSheet(run, ZoneLine(std::string(name), NotAZoneFile("a character device")));
+}
+
+// Transitions at 1700000000 to EST, at 1705000000 to a type of -10000 s
+// (-02:46:40), and two at 1710054000 (07:00 UTC on 10 March 2024, when
+// EST5EDT,M3.2.0,M11.1.0 starts daylight saving) to EDT and that type
+// again, which stands. As the file without the transition to EDT, the
+// last two transitions change nothing, and the rule takes over from the
+// type before them: EDT from 1710054000 to the end in November.
+TEST(ZoneKind, OfTransitionsAtOneInstantTheLaterStands)
+{
+    TzifParts parts{.Times = {1700000000, 1705000000, 1710054000, 1710054000},
+                    .TimeTypes = {0, 1, 2, 1},
+                    .Types = {{-18000, 0, 0}, {-10000, 0, 4}, {-14400, 1, 8}},
+                    .Abbreviations = std::string("EST\0QXT\0EDT", 12),
+                    .Footer = "\nEST5EDT,M3.2.0,M11.1.0\n"};
+    const std::string doubled = TempFileOf(TzifBytes(parts));
+    parts.Times = {1700000000, 1705000000, 1710054000};
+    parts.TimeTypes = {0, 1, 1};
+    const std::string single = TempFileOf(TzifBytes(parts));
+    const struct {
+        long long When;
+        const char *Shown;
+        const char *Why;
+    } rows[] = {
+        {1704999999, "14:06", "19:06:39 UTC on 11 January 2024, EST"},
+        {1705000000, "16:20", "19:06:40 UTC, -02:46:40 from then"},
+        {1710053999, "04:13", "06:59:59 UTC on 10 March 2024, still -02:46:40"},
+        {1710054000, "03:00", "07:00:00 UTC, EDT by the rule"},
+        {Utc("2024-07-01 12:00:00"), "08:00", "EDT in July"},
+        {Utc("2024-11-03 05:59:59"), "01:59", "the end, 02:00 EDT on 3 November, is 06:00 UTC"},
+        {Utc("2024-11-03 06:00:00"), "01:00", "EST from then"},
+    };
+    for (const std::string &zone : {doubled, single})
+        for (const auto &row : rows) {
+            SCOPED_TRACE((zone == doubled ? "with" : "without") +
+                         std::string(" the duplicate at ") + std::to_string(row.When) + ": " +
+                         row.Why);
+            EXPECT_EQ(LocalTimeUnder(zone, row.When), row.Shown);
+        }
+    std::filesystem::remove(doubled);
+    std::filesystem::remove(single);
+}
+
+} // namespace
