@@ -1,8 +1,8 @@
-# What the parts of CI share: step headings, a comparison, a failed step's
-# own log, the version, the ordinary user, the work folder and the release
-# files made there.
+# What the parts of CI share: step headings (scripts/lib.sh's), a
+# comparison, a failed step's own log, the version, the ordinary user, the
+# work folder and the release files made there.
 # SPDX-License-Identifier: MIT
-step() { printf '\n== %s (%s)\n' "$*" "$(date -u +%T)"; }
+. scripts/lib.sh # step
 
 same() { # what, what it says, what it should say
     [ "$2" = "$3" ] || { printf '%s says\n%s\ninstead of\n%s\n' "$1" "$2" "$3"; exit 1; }
