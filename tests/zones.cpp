@@ -165,13 +165,32 @@ std::string ZoneLine(const std::optional<std::string> &tz, const std::string &re
 {
     std::string shown = "/etc/localtime";
     if (tz) {
-        const bool plain = std::all_of(tz->begin(), tz->end(), [](char c) {
-            return c >= ' ' && c <= '~' && c != '"' && c != '\\';
-        });
+        const auto byte = [&](std::size_t i) {
+            return static_cast<unsigned char>((*tz)[i]);
+        };
+        bool plain = true;
+        for (std::size_t i = 0; i < tz->size(); ++i) {
+            if (byte(i) == 0xC3 && i + 1 < tz->size() && byte(i + 1) >= 0x80 && byte(i + 1) <= 0xBF)
+                ++i;
+            else if (byte(i) < ' ' || byte(i) > '~' || byte(i) == '"' || byte(i) == '\\')
+                plain = false;
+        }
         EXPECT_TRUE(plain) << "not a plain text, whose quoted form is itself: " << *tz;
-        shown = tz->size() <= 96
-                    ? '"' + *tz + '"'
-                    : '"' + tz->substr(0, 32) + "\"...\"" + tz->substr(tz->size() - 64) + '"';
+        // A byte of the second half of a letter starts no character.
+        const auto starts = [&](std::size_t i) {
+            return i == tz->size() || byte(i) < 0x80 || byte(i) > 0xBF;
+        };
+        if (tz->size() <= 96) {
+            shown = '"' + *tz + '"';
+        } else {
+            std::size_t head = 32;
+            while (!starts(head))
+                --head;
+            std::size_t tail = tz->size() - 64;
+            while (!starts(tail))
+                ++tail;
+            shown = '"' + tz->substr(0, head) + "\"...\"" + tz->substr(tail) + '"';
+        }
     }
     return "quillhour: cannot use the time zone " + shown + ": " + reason + "\n";
 }

@@ -15,9 +15,11 @@
 #include <vector>
 
 // The line for a zone that was not applied, TZ shown in quotes; TZ unset
-// names /etc/localtime. TZ must be plain: printable ASCII without '"' or
-// '\\', whose quoted form is the text itself (of a text past 96 bytes,
-// the first 32 and the last 64); how the line shows any other text is
+// names /etc/localtime. TZ must be plain, its quoted form the text itself:
+// printable ASCII without '"' or '\\', and the letters of Latin-1 (U+00C0
+// to U+00FF, two bytes each), which a user's folder names may hold. Of a
+// text past 96 bytes, the line shows the whole characters within its first
+// 32 bytes and within its last 64. How the line shows any other text is
 // ZoneLine's own test, with literal lines.
 std::string ZoneLine(const std::optional<std::string> &tz, const std::string &reason);
 
