@@ -68,11 +68,15 @@ TEST(ZoneKind, ADeviceOrAFolderEndsTheRunAtOnce)
         ExpectNoSheet(RunProgram({.Tz = c.Tz, .Wrapper = TimeLimit}),
                       ZoneLine(c.Tz, NotAZoneFile(c.What)));
     }
-    // Under TZDIR, a name that climbs out of it is looked at too.
-    ExpectNoSheet(RunProgram({.Tz = "../../../../../../../../dev/null",
-                              .Env = {"TZDIR=" + folder},
-                              .Wrapper = TimeLimit}),
-                  ZoneLine("../../../../../../../../dev/null", NotAZoneFile("a character device")));
+    // Under TZDIR, a name that climbs out of it is looked at too: a ".."
+    // for each folder on the way down to it leads to the root.
+    std::string climb;
+    for (const char c : folder)
+        if (c == '/')
+            climb += "../";
+    climb += "dev/null";
+    ExpectNoSheet(RunProgram({.Tz = climb, .Env = {"TZDIR=" + folder}, .Wrapper = TimeLimit}),
+                  ZoneLine(climb, NotAZoneFile("a character device")));
     std::filesystem::remove_all(folder);
 }
 
