@@ -22,18 +22,21 @@ constexpr char ZoneDirectory[] = "/usr/share/zoneinfo";
 // rule, or TZ and a footer); the rest of it is far shorter.
 static_assert(3 * LongestQuoted + 256 <= MessageBytes);
 
+// The folder that a zone's name is looked for in: TZDIR where it is set
+// and not empty, else the system's.
+const char *ZoneFolder()
+{
+    const char *folder = getenv("TZDIR");
+    return folder != nullptr && *folder != '\0' ? folder : ZoneDirectory;
+}
+
 // The file that zone names: the zone itself where it starts with '/',
-// else under TZDIR or the zone folder. False where the whole would be
-// longer than Linux opens. Outside: whether the file may lie outside the
-// zone folder, as a path may, and a name with a ".." among its parts.
+// else under the zone folder. False where the whole would be longer than
+// Linux opens. Outside: whether the file may lie outside the zone folder,
+// as a path may, and a name with a ".." among its parts.
 bool ZoneFilePath(const char *zone, char *path, size_t size, bool &outside)
 {
-    const char *directory = "";
-    if (*zone != '/') {
-        directory = getenv("TZDIR");
-        if (directory == nullptr || *directory == '\0')
-            directory = ZoneDirectory;
-    }
+    const char *directory = *zone == '/' ? "" : ZoneFolder();
     const size_t directoryLength = strlen(directory);
     if (directoryLength + 1 + strlen(zone) >= size)
         return false;
@@ -49,6 +52,20 @@ bool ZoneFilePath(const char *zone, char *path, size_t size, bool &outside)
     }
     *end = '\0';
     return true;
+}
+
+// Whether name is one that the tz database gives universal time for ever:
+// Etc/UTC and Etc/GMT and their links, each with "Etc/" or without it. A
+// system without zone files still knows what these mean.
+bool NamesUniversalTime(const char *name)
+{
+    static constexpr const char *Names[] = {"UTC",  "UCT",   "Universal", "Zulu",     "GMT",
+                                            "GMT0", "GMT+0", "GMT-0",     "Greenwich"};
+    const char *const bare = strncmp(name, "Etc/", 4) == 0 ? name + 4 : name;
+    for (const char *each : Names)
+        if (strcmp(bare, each) == 0)
+            return true;
+    return false;
 }
 
 // The zone folder holds zone files; a name that may lie outside it may
@@ -72,8 +89,10 @@ char *ZoneLineStart(char *message, const char *tz)
 
 // The zone named cannot be used: says which and why, and ends the run.
 // Where no file of that name is there and the text began as a rule, the
-// reason is where it stops being one.
-[[noreturn]] void FailZone(const char *tz, const ZoneFileRead &found, const RuleReading &rule)
+// reason is where it stops being one; else where the file was looked for.
+// Text is TZ without its leading ':'.
+[[noreturn]] void FailZone(const char *tz, const char *text, const ZoneFileRead &found,
+                           const RuleReading &rule)
 {
     char message[MessageBytes];
     char *end = ZoneLineStart(message, tz);
@@ -84,8 +103,16 @@ char *ZoneLineStart(char *message, const char *tz)
             end = *rule.Stop == '\0' ? Append(end, "nothing") : AppendQuoted(end, rule.Stop);
             end = Append(end, " after ");
             end = AppendQuoted(end, tz, static_cast<size_t>(rule.Stop - tz));
+        } else if (*text == '/') {
+            end = Append(end, "no such file");
         } else {
-            end = Append(end, "no such zone, nor a POSIX rule");
+            // Where it was looked for, so that the user can tell a name
+            // that is wrong from zone files that are missing.
+            const char *const folder = ZoneFolder();
+            end = Append(end, "no such zone in ");
+            end = folder == ZoneDirectory ? Append(end, folder)
+                                          : AppendQuoted(Append(end, "TZDIR "), folder);
+            end = Append(end, ", nor a POSIX rule");
         }
         break;
     case FileError:
@@ -128,7 +155,7 @@ Zone ReadZone()
         if (found.Kind == NoFile)
             return zone;
         if (found.Kind != GoodZoneFile)
-            FailZone(tz, found, RuleReading{});
+            FailZone(tz, SystemZone, found, RuleReading{});
         zone.Kind = ZoneByFile;
         zone.File = found.File;
         return zone;
@@ -144,9 +171,11 @@ Zone ReadZone()
         zone.File = found.File;
         return zone;
     }
+    if (found.Kind == NoFile && NamesUniversalTime(text))
+        return zone;
     const RuleReading rule = ReadRule(text);
     if (found.Kind == DamagedZoneFile || rule.Stop != nullptr)
-        FailZone(tz, found, rule);
+        FailZone(tz, text, found, rule);
     zone.Kind = ZoneByRule;
     zone.Rule = rule;
     return zone;

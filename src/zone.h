@@ -23,6 +23,8 @@ struct Zone {
 // - empty, or ':' alone: universal time;
 // - a leading ':' dropped, a text that names a zone file: that file, by
 //   its path, or under TZDIR, or else under /usr/share/zoneinfo;
+// - a name of universal time (UTC, Etc/GMT and their links) whose file is
+//   not there: universal time;
 // - otherwise, a whole POSIX rule.
 Zone ReadZone();
 

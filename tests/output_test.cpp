@@ -178,7 +178,7 @@ TEST(Output, OnATerminalTheHeadingShowsBeforeAZoneThatCannotBeUsed)
     EXPECT_TRUE(ExitedWith(run.Status, 1)) << run.Status;
     EXPECT_EQ(DrainTerminal(terminal),
               "### Quillhour\n\nquillhour: cannot use the time zone \"Europe/Brelin\": no such "
-              "zone, nor a POSIX rule\n");
+              "zone in /usr/share/zoneinfo, nor a POSIX rule\n");
 }
 
 TEST(Output, FailedTerminalWriteEndsTheRunWithTheReport)

@@ -14,9 +14,12 @@
 
 namespace {
 
+// The reason for a text that is no rule and names no file under TZDIR.
+const std::string NoZone = "no zone";
+
 struct Row {
     std::string Tz;
-    std::string Reason; // "": the sheet of date's time
+    std::string Reason; // "": the sheet of date's time; NoZone
     std::string Why{};  // where date shows a time and the program none
     std::string Line{}; // the whole line, where TZ is not plain text
 };
@@ -103,10 +106,10 @@ const Row Rows[] = {
     {"<+0545>-5:45", ""},
     {"<QHT>5<+QDT4>", ""},
     {"<-03>3<-02>,M3.5.0/-2,M10.5.0/-1", ""},
-    {"QH5", NoSuchZone, NoRule},
-    {"<QH>5", NoSuchZone, NoRule},
-    {"<QH_T>5", NoSuchZone, NoRule},
-    {"<+0545-5:45", NoSuchZone, NoRule},
+    {"QH5", NoZone, NoRule},
+    {"<QH>5", NoZone, NoRule},
+    {"<QH_T>5", NoZone, NoRule},
+    {"<+0545-5:45", NoZone, NoRule},
     Stops("QHT5", "QD", "glibc keeps no daylight-saving name then, and some versions none at all"),
     Stops("QHT5", "<QD_T>", "glibc keeps no daylight-saving name then"),
     // Times of change in RFC 9636's range, -167 to 167 hours.
@@ -119,7 +122,7 @@ const Row Rows[] = {
     // name first and a rule then.
     {":JST-9", ""},
     Stops(":JST-9", " ", Trailing),
-    {"::JST-9", NoSuchZone, NoRule},
+    {"::JST-9", NoZone, NoRule},
     // Texts that glibc reads only in part.
     Stops("JST-9", ":", Partial),
     Stops("JST", "- 9", Partial),
@@ -149,7 +152,8 @@ TEST_F(Rule, RulesAgreeWithDateOrSayWhereTheyStop)
             continue;
         }
         SCOPED_TRACE("date shows " + date.Out + " (" + row.Why + ")");
-        ExpectNoSheet(run, row.Line.empty() ? ZoneLine(row.Tz, row.Reason) : row.Line);
+        const std::string reason = row.Reason == NoZone ? NoSuchZoneIn(Folder + "/us") : row.Reason;
+        ExpectNoSheet(run, row.Line.empty() ? ZoneLine(row.Tz, reason) : row.Line);
     }
 }
 

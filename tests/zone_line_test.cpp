@@ -56,7 +56,7 @@ TEST(ZoneLine, ShowsAnyValueReadablyOnOneLine)
         {x32 + "y" + x64, q + x32 + cut + x64 + q, NoSuchZone},
         {"/" + a120 + "/Europe/Brelin",
          q + "/" + std::string(31, 'a') + cut + std::string(50, 'a') + "/Europe/Brelin" + q,
-         NoSuchZone},
+         NoSuchFile},
         // "\xC3\xA4" would end at byte 33 and "\xC3\xBC" start at byte 74 of
         // 138: neither is cut, each is left out whole
         {std::string(31, 'x') + "\xC3\xA4" + std::string(40, 'y') + "\xC3\xBC" + x63,

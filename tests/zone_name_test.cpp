@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <ctime>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
@@ -27,6 +29,8 @@ TEST_F(ZoneName, EveryFormOfAFileName)
     const bool noOverride = NoRunWithoutReadOverride().empty();
     const std::string system = "/usr/share/zoneinfo";
     const std::string sheet;
+    // No file of the name: each form says where it looked.
+    const std::string missing = "missing";
     const std::string notADirectory = SystemError(ENOTDIR);
     const std::string directory = "a directory, not a zone file";
     const std::string BadFooter = DamagedZone("a footer that is no POSIX rule \"<X>-5:45\"");
@@ -36,24 +40,23 @@ TEST_F(ZoneName, EveryFormOfAFileName)
         std::string InSystem; // under the system's
     } names[] = {
         {"Asia/Kathmandu", sheet, sheet},
-        {"UTC", NoSuchZone, sheet},
-        {"Test/EmptyDst", sheet, NoSuchZone},
-        {"Test/EmptyStd", sheet, NoSuchZone},
-        {"Test/Closing", sheet, NoSuchZone},
-        {"Test/BadRule", BadFooter, NoSuchZone},
-        {"notzone.tab", NotAZone, NoSuchZone},
-        {"zone.tab", NoSuchZone, NotAZone},
-        {"empty", NotAZone, NoSuchZone},
-        {"corrupt", DamagedZone("more transitions than 2000"), NoSuchZone},
-        {"truncated", DamagedZone("cut short in its version-1 data"), NoSuchZone},
-        {"loop", SystemError(ELOOP), NoSuchZone},
-        {"dangling", NoSuchZone, NoSuchZone},
-        {"Europe/Brelin", NoSuchZone, NoSuchZone},
+        {"Test/EmptyDst", sheet, missing},
+        {"Test/EmptyStd", sheet, missing},
+        {"Test/Closing", sheet, missing},
+        {"Test/BadRule", BadFooter, missing},
+        {"notzone.tab", NotAZone, missing},
+        {"zone.tab", missing, NotAZone},
+        {"empty", NotAZone, missing},
+        {"corrupt", DamagedZone("more transitions than 2000"), missing},
+        {"truncated", DamagedZone("cut short in its version-1 data"), missing},
+        {"loop", SystemError(ELOOP), missing},
+        {"dangling", missing, missing},
+        {"Europe/Brelin", missing, missing},
         {"Asia", directory, directory},
-        {"folder", directory, NoSuchZone},
-        {"notzone.tab/x", notADirectory, NoSuchZone},
-        {"zone.tab/x", NoSuchZone, notADirectory},
-        {"unreadable", SystemError(EACCES), NoSuchZone},
+        {"folder", directory, missing},
+        {"notzone.tab/x", notADirectory, missing},
+        {"zone.tab/x", missing, notADirectory},
+        {"unreadable", SystemError(EACCES), missing},
     };
     for (const auto &n : names) {
         if (n.Name == "unreadable" && !noOverride)
@@ -62,15 +65,16 @@ TEST_F(ZoneName, EveryFormOfAFileName)
             std::string Tz;
             std::optional<std::string> TzDir;
             const std::string &Expected;
+            std::string Missing; // the reason where the file is not there
         } forms[] = {
-            {n.Name, Folder, n.InFolder},
-            {":" + n.Name, Folder, n.InFolder},
-            {Folder + "/" + n.Name, std::nullopt, n.InFolder},
-            {":" + Folder + "/" + n.Name, system, n.InFolder},
-            {n.Name, std::nullopt, n.InSystem},
-            {n.Name, "", n.InSystem},
-            {":" + n.Name, "", n.InSystem},
-            {system + "/" + n.Name, Folder, n.InSystem},
+            {n.Name, Folder, n.InFolder, NoSuchZoneIn(Folder)},
+            {":" + n.Name, Folder, n.InFolder, NoSuchZoneIn(Folder)},
+            {Folder + "/" + n.Name, std::nullopt, n.InFolder, NoSuchFile},
+            {":" + Folder + "/" + n.Name, system, n.InFolder, NoSuchFile},
+            {n.Name, std::nullopt, n.InSystem, NoSuchZone},
+            {n.Name, "", n.InSystem, NoSuchZone},
+            {":" + n.Name, "", n.InSystem, NoSuchZone},
+            {system + "/" + n.Name, Folder, n.InSystem, NoSuchFile},
         };
         for (const auto &f : forms) {
             SCOPED_TRACE("TZ=" + f.Tz + (f.TzDir ? " TZDIR=" + *f.TzDir : ""));
@@ -80,7 +84,8 @@ TEST_F(ZoneName, EveryFormOfAFileName)
             if (f.Expected.empty())
                 ExpectSheetOfDate(launch);
             else
-                ExpectNoSheet(RunProgram(launch), ZoneLine(f.Tz, f.Expected));
+                ExpectNoSheet(RunProgram(launch),
+                              ZoneLine(f.Tz, f.Expected == missing ? f.Missing : f.Expected));
         }
     }
 }
@@ -127,6 +132,81 @@ TEST_F(ZoneName, EveryKindOfValue)
         else
             ExpectSheetOfDate(launch);
     }
+}
+
+// The names that the tz database gives universal time for ever, Etc/UTC and
+// Etc/GMT and their links, with and without "Etc/", are universal time
+// where no file of theirs is there, as in a container without zone files:
+// here TZDIR names an empty folder. Names one letter or one part away from
+// them are not, nor is a path; and where a file of such a name is there,
+// it is read: the tests' folder has a "UTC" that is Kathmandu's zone.
+TEST_F(ZoneName, NamesOfUniversalTimeNeedNoFile)
+{
+    const std::string empty = TempFolder();
+    const std::string universal = "universal time";
+    const struct {
+        std::string Tz;
+        std::string Expected; // universal, or the reason for no sheet
+    } cases[] = {
+        {"UTC", universal},
+        {"UCT", universal},
+        {"Universal", universal},
+        {"Zulu", universal},
+        {"GMT", universal},
+        {"GMT0", universal},
+        {"GMT+0", universal},
+        {"GMT-0", universal},
+        {"Greenwich", universal},
+        {"Etc/UTC", universal},
+        {"Etc/UCT", universal},
+        {"Etc/Universal", universal},
+        {"Etc/Zulu", universal},
+        {"Etc/GMT", universal},
+        {"Etc/GMT0", universal},
+        {"Etc/GMT+0", universal},
+        {"Etc/GMT-0", universal},
+        {"Etc/Greenwich", universal},
+        {":UTC", universal},
+        {":Etc/UTC", universal},
+        {"utc", NoSuchZoneIn(empty)},
+        {"UTCx", NoSuchZoneIn(empty)},
+        {"xUTC", NoSuchZoneIn(empty)},
+        {"Zul", NoSuchZoneIn(empty)},
+        {"EtcUTC", NoSuchZoneIn(empty)},
+        {"Etc/", NoSuchZoneIn(empty)},
+        {"Etc/Etc/UTC", NoSuchZoneIn(empty)},
+        {"Etc/UTC/", NoSuchZoneIn(empty)},
+        {"etc/UTC", NoSuchZoneIn(empty)},
+        {"Etc/GMT-1", NoSuchZoneIn(empty)},
+        {"Etc/GMT+1", NoSuchZoneIn(empty)},
+        {"posix/UTC", NoSuchZoneIn(empty)},
+        {"/UTC", NoSuchFile},
+        {empty + "/UTC", NoSuchFile},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE("TZ=" + c.Tz + " TZDIR=" + empty);
+        const Launch launch{.Tz = c.Tz, .Env = {"TZDIR=" + empty}};
+        if (c.Expected != universal) {
+            ExpectNoSheet(RunProgram(launch), ZoneLine(c.Tz, c.Expected));
+            continue;
+        }
+        const auto [run, shown] = WithinOneMinute([&] {
+            return std::pair{RunProgram(launch), HourMinute(std::time(nullptr), 0)};
+        });
+        ExpectSheetOf(run, shown, universal);
+    }
+    std::filesystem::remove_all(empty);
+
+    // A file of such a name is read, and one that is no zone file is not
+    // passed over for universal time.
+    const std::string zones = TempFolder();
+    std::filesystem::create_directory(zones + "/Etc");
+    std::filesystem::copy_file(Folder + "/Asia/Kathmandu", zones + "/UTC");
+    std::filesystem::copy_file(Folder + "/empty", zones + "/Etc/GMT");
+    ExpectSheetOfDate({.Tz = "UTC", .Env = {"TZDIR=" + zones}});
+    ExpectNoSheet(RunProgram({.Tz = "Etc/GMT", .Env = {"TZDIR=" + zones}}),
+                  ZoneLine("Etc/GMT", NotAZone));
+    std::filesystem::remove_all(zones);
 }
 
 // Zones with half- and quarter-hour offsets and no daylight saving, each

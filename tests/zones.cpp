@@ -161,38 +161,43 @@ std::string ZoneFileOf(const std::string &rule)
                                  .Footer = "\n" + rule + "\n"}));
 }
 
+std::string Quoted(const std::string &text)
+{
+    const auto byte = [&](std::size_t i) {
+        return static_cast<unsigned char>(text[i]);
+    };
+    bool plain = true;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (byte(i) == 0xC3 && i + 1 < text.size() && byte(i + 1) >= 0x80 && byte(i + 1) <= 0xBF)
+            ++i;
+        else if (byte(i) < ' ' || byte(i) > '~' || byte(i) == '"' || byte(i) == '\\')
+            plain = false;
+    }
+    EXPECT_TRUE(plain) << "not a plain text, whose quoted form is itself: " << text;
+    if (text.size() <= 96)
+        return '"' + text + '"';
+    // A byte of the second half of a letter starts no character.
+    const auto starts = [&](std::size_t i) {
+        return i == text.size() || byte(i) < 0x80 || byte(i) > 0xBF;
+    };
+    std::size_t head = 32;
+    while (!starts(head))
+        --head;
+    std::size_t tail = text.size() - 64;
+    while (!starts(tail))
+        ++tail;
+    return '"' + text.substr(0, head) + "\"...\"" + text.substr(tail) + '"';
+}
+
 std::string ZoneLine(const std::optional<std::string> &tz, const std::string &reason)
 {
-    std::string shown = "/etc/localtime";
-    if (tz) {
-        const auto byte = [&](std::size_t i) {
-            return static_cast<unsigned char>((*tz)[i]);
-        };
-        bool plain = true;
-        for (std::size_t i = 0; i < tz->size(); ++i) {
-            if (byte(i) == 0xC3 && i + 1 < tz->size() && byte(i + 1) >= 0x80 && byte(i + 1) <= 0xBF)
-                ++i;
-            else if (byte(i) < ' ' || byte(i) > '~' || byte(i) == '"' || byte(i) == '\\')
-                plain = false;
-        }
-        EXPECT_TRUE(plain) << "not a plain text, whose quoted form is itself: " << *tz;
-        // A byte of the second half of a letter starts no character.
-        const auto starts = [&](std::size_t i) {
-            return i == tz->size() || byte(i) < 0x80 || byte(i) > 0xBF;
-        };
-        if (tz->size() <= 96) {
-            shown = '"' + *tz + '"';
-        } else {
-            std::size_t head = 32;
-            while (!starts(head))
-                --head;
-            std::size_t tail = tz->size() - 64;
-            while (!starts(tail))
-                ++tail;
-            shown = '"' + tz->substr(0, head) + "\"...\"" + tz->substr(tail) + '"';
-        }
-    }
+    const std::string shown = tz ? Quoted(*tz) : "/etc/localtime";
     return "quillhour: cannot use the time zone " + shown + ": " + reason + "\n";
+}
+
+std::string NoSuchZoneIn(const std::string &tzdir)
+{
+    return "no such zone in TZDIR " + Quoted(tzdir) + ", nor a POSIX rule";
 }
 
 void ExpectNoSheet(const Outcome &run, const std::string &line)

@@ -14,20 +14,28 @@
 #include <utility>
 #include <vector>
 
-// The line for a zone that was not applied, TZ shown in quotes; TZ unset
-// names /etc/localtime. TZ must be plain, its quoted form the text itself:
-// printable ASCII without '"' or '\\', and the letters of Latin-1 (U+00C0
-// to U+00FF, two bytes each), which a user's folder names may hold. Of a
-// text past 96 bytes, the line shows the whole characters within its first
-// 32 bytes and within its last 64. How the line shows any other text is
-// ZoneLine's own test, with literal lines.
+// A text as the line shows it, in quotes. The text must be plain, its
+// quoted form the text itself: printable ASCII without '"' or '\\', and
+// the letters of Latin-1 (U+00C0 to U+00FF, two bytes each), which a
+// user's folder names may hold. Of a text past 96 bytes, the line shows
+// the whole characters within its first 32 bytes and within its last 64.
+// How the line shows any other text is ZoneLine's own test, with literal
+// lines.
+std::string Quoted(const std::string &text);
+
+// The line for a zone that was not applied, TZ shown as Quoted shows it;
+// TZ unset names /etc/localtime.
 std::string ZoneLine(const std::optional<std::string> &tz, const std::string &reason);
 
 // No sheet: status 1, nothing on standard output, and the line.
 void ExpectNoSheet(const Outcome &run, const std::string &line);
 
-// The reasons beside the system's own error texts.
-inline const std::string NoSuchZone = "no such zone, nor a POSIX rule";
+// The reasons beside the system's own error texts: a name that is no
+// rule and that no file has under the system's zone folder, or under the
+// folder that TZDIR names; a path to nothing; a file of another kind.
+inline const std::string NoSuchZone = "no such zone in /usr/share/zoneinfo, nor a POSIX rule";
+std::string NoSuchZoneIn(const std::string &tzdir);
+inline const std::string NoSuchFile = "no such file";
 inline const std::string NotAZone = "not a zone file";
 
 // The reason for a zone file that is damaged so.
