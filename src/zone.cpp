@@ -89,9 +89,9 @@ char *ZoneLineStart(char *message, const char *tz)
 
 // The zone named cannot be used: says which and why, and ends the run.
 // Where no file of that name is there and the text began as a rule, the
-// reason is where it stops being one; else where the file was looked for.
-// Text is TZ without its leading ':'.
-[[noreturn]] void FailZone(const char *tz, const char *text, const ZoneFileRead &found,
+// reason is where it stops being one; else, for a path, that there is no
+// such file, and for a name, where the file was looked for.
+[[noreturn]] void FailZone(const char *tz, bool path, const ZoneFileRead &found,
                            const RuleReading &rule)
 {
     char message[MessageBytes];
@@ -103,7 +103,7 @@ char *ZoneLineStart(char *message, const char *tz)
             end = *rule.Stop == '\0' ? Append(end, "nothing") : AppendQuoted(end, rule.Stop);
             end = Append(end, " after ");
             end = AppendQuoted(end, tz, static_cast<size_t>(rule.Stop - tz));
-        } else if (*text == '/') {
+        } else if (path) {
             end = Append(end, "no such file");
         } else {
             // Where it was looked for, so that the user can tell a name
@@ -155,7 +155,7 @@ Zone ReadZone()
         if (found.Kind == NoFile)
             return zone;
         if (found.Kind != GoodZoneFile)
-            FailZone(tz, SystemZone, found, RuleReading{});
+            FailZone(tz, true, found, RuleReading{});
         zone.Kind = ZoneByFile;
         zone.File = found.File;
         return zone;
@@ -175,7 +175,7 @@ Zone ReadZone()
         return zone;
     const RuleReading rule = ReadRule(text);
     if (found.Kind == DamagedZoneFile || rule.Stop != nullptr)
-        FailZone(tz, text, found, rule);
+        FailZone(tz, *text == '/', found, rule);
     zone.Kind = ZoneByRule;
     zone.Rule = rule;
     return zone;
