@@ -209,6 +209,49 @@ TEST_F(ZoneName, NamesOfUniversalTimeNeedNoFile)
     std::filesystem::remove_all(zones);
 }
 
+// The longest path that Linux opens is 4095 bytes before its NUL: a zone
+// named by a path that long, or by a name whose path under TZDIR is that
+// long, is read; a byte more is too long. Slashes pad each out, in the
+// path, in TZDIR and in the name.
+TEST_F(ZoneName, TheLongestPathThatLinuxOpensIsRead)
+{
+    const std::string zone = Folder + "/Test/Closing"; // +05:45
+    const auto slashes = [](std::size_t length, std::size_t others) {
+        return std::string(length - others, '/');
+    };
+    const std::string tooLong = SystemError(ENAMETOOLONG);
+    const std::size_t longest = 4095;
+    const std::string name = "Test/Closing";
+    const struct {
+        std::string Tz;
+        std::optional<std::string> TzDir;
+        std::string Reason; // "": the zone's sheet
+    } cases[] = {
+        {slashes(longest, zone.size()) + zone, std::nullopt, ""},
+        {slashes(longest + 1, zone.size()) + zone, std::nullopt, tooLong},
+        {name, Folder + slashes(longest, Folder.size() + 1 + name.size()), ""},
+        {name, Folder + slashes(longest + 1, Folder.size() + 1 + name.size()), tooLong},
+        {"Test" + slashes(longest, Folder.size() + 1 + name.size()) + "/Closing", Folder, ""},
+        {"Test" + slashes(longest + 1, Folder.size() + 1 + name.size()) + "/Closing", Folder,
+         tooLong},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE("TZ of " + std::to_string(c.Tz.size()) + " bytes, TZDIR of " +
+                     std::to_string(c.TzDir.value_or("").size()));
+        Launch launch{.Tz = c.Tz};
+        if (c.TzDir)
+            launch.Env = {"TZDIR=" + *c.TzDir};
+        if (!c.Reason.empty()) {
+            ExpectNoSheet(RunProgram(launch), ZoneLine(c.Tz, c.Reason));
+            continue;
+        }
+        const auto [run, shown] = WithinOneMinute([&] {
+            return std::pair{RunProgram(launch), HourMinute(std::time(nullptr), 20700)};
+        });
+        ExpectSheetOf(run, shown, "the zone file");
+    }
+}
+
 // Zones with half- and quarter-hour offsets and no daylight saving, each
 // against the same offset spelt out in POSIX form; an empty TZ gives
 // universal time. EST5EDT and PST8PDT must read as the zone files that
