@@ -10,10 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -77,6 +79,76 @@ TEST(ZoneKind, ADeviceOrAFolderEndsTheRunAtOnce)
     climb += "dev/null";
     ExpectNoSheet(RunProgram({.Tz = climb, .Env = {"TZDIR=" + folder}, .Wrapper = TimeLimit}),
                   ZoneLine(climb, NotAZoneFile("a character device")));
+    std::filesystem::remove_all(folder);
+}
+
+// A folder of zones, for TZDIR, in a folder of its own: FIFOs beside it
+// and in it, and folders and FIFOs in it whose names are dots that make no
+// ".." part.
+std::string FolderOfFifos()
+{
+    const std::string folder = TempFolder();
+    const std::string zones = folder + "/zones";
+    for (const char *name : {"sub", ".f", "..x", "x..", "..."})
+        std::filesystem::create_directories(zones + "/" + name);
+    for (const char *fifo :
+         {"/fifo", "/zones/fifo", "/zones/.f/fifo", "/zones/..x/fifo", "/zones/x../fifo",
+          "/zones/.../fifo", "/zones/sub/.f", "/zones/sub/..x", "/zones/sub/x..", "/zones/sub/..."})
+        EXPECT_EQ(mkfifo((folder + fifo).c_str(), 0600), 0) << fifo;
+    return folder;
+}
+
+// A name under TZDIR with a ".." part may lead out of it, and is looked at
+// before it is opened, wherever the part stands: a FIFO is named so. A
+// name without one is opened, without waiting for a writer, and what it
+// reads is no zone file: dots that make no ".." part are such names.
+TEST(ZoneKind, ANameWithADotDotPartIsLookedAtFirst)
+{
+    const std::string folder = FolderOfFifos();
+    const std::string fifo = NotAZoneFile("a FIFO");
+    const struct {
+        const char *Tz;
+        std::string Reason;
+    } cases[] = {
+        {"../fifo", fifo},      {"sub/../fifo", fifo},  {"fifo", NotAZone},
+        {"./fifo", NotAZone},   {".f/fifo", NotAZone},  {"..x/fifo", NotAZone},
+        {"x../fifo", NotAZone}, {".../fifo", NotAZone}, {"sub/.f", NotAZone},
+        {"sub/..x", NotAZone},  {"sub/x..", NotAZone},  {"sub/...", NotAZone},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string("TZ=") + c.Tz);
+        ExpectNoSheet(
+            RunProgram({.Tz = c.Tz, .Env = {"TZDIR=" + folder + "/zones"}, .Wrapper = TimeLimit}),
+            ZoneLine(c.Tz, c.Reason));
+    }
+    std::filesystem::remove_all(folder);
+}
+
+// A ".." at the end of a name, or alone, leads to a folder, which is
+// looked at too: in a folder that may be searched but not read, it is a
+// folder, where "." alone, opened as any name is, cannot be read.
+TEST(ZoneKind, ANameThatEndsInADotDotPartIsLookedAtFirst)
+{
+    SKIP_WHERE(NoRunWithoutReadOverride());
+    const std::string folder = FolderOfFifos();
+    const std::string zones = folder + "/zones";
+    chmod(zones.c_str(), 0300);
+    chmod(folder.c_str(), 0300);
+    const std::pair<const char *, std::string> cases[] = {
+        {"sub/..", NotAZoneFile("a directory")},
+        {"..", NotAZoneFile("a directory")},
+        {".", SystemError(EACCES)},
+    };
+    for (const auto &[tz, reason] : cases) {
+        SCOPED_TRACE(std::string("TZ=") + tz);
+        ExpectNoSheet(RunProgram({.Tz = tz,
+                                  .Env = {"TZDIR=" + zones},
+                                  .Wrapper = TimeLimit,
+                                  .NoReadOverride = true}),
+                      ZoneLine(tz, reason));
+    }
+    chmod(folder.c_str(), 0700);
+    chmod(zones.c_str(), 0700);
     std::filesystem::remove_all(folder);
 }
 
