@@ -319,6 +319,12 @@ TEST(ZoneDamage, EachFieldOnItsLimitIsTakenAndOnePastItIsNot)
         {"the last of three transitions to a type not there",
          transitions({1000000000, 1100000000, 1200000000}, {1, 0, 2}), 0, notThere},
         {"transitions at one instant", transitions({1000000000, 1000000000}, {0, 1}), 7200, ""},
+        {"no transitions, a type west of Greenwich", GoodWith([](TzifParts &p) {
+             p.Times = {};
+             p.TimeTypes = {};
+             p.Types = {{-18000, 0, 0}};
+         }),
+         -18000, ""},
         {"the last two transitions out of order",
          transitions({1000000000, 1200000000, 1199999999}, {0, 0, 1}), 0,
          DamagedZone("transitions out of order")},

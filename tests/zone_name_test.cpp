@@ -173,6 +173,7 @@ TEST_F(ZoneName, NamesOfUniversalTimeNeedNoFile)
         {"xUTC", NoSuchZoneIn(empty)},
         {"Zul", NoSuchZoneIn(empty)},
         {"EtcUTC", NoSuchZoneIn(empty)},
+        {"Etc_UTC", NoSuchZoneIn(empty)},
         {"Etc/", NoSuchZoneIn(empty)},
         {"Etc/Etc/UTC", NoSuchZoneIn(empty)},
         {"Etc/UTC/", NoSuchZoneIn(empty)},
@@ -203,9 +204,15 @@ TEST_F(ZoneName, NamesOfUniversalTimeNeedNoFile)
     std::filesystem::create_directory(zones + "/Etc");
     std::filesystem::copy_file(Folder + "/Asia/Kathmandu", zones + "/UTC");
     std::filesystem::copy_file(Folder + "/empty", zones + "/Etc/GMT");
+    std::filesystem::create_directory(zones + "/Zulu");
     ExpectSheetOfDate({.Tz = "UTC", .Env = {"TZDIR=" + zones}});
     ExpectNoSheet(RunProgram({.Tz = "Etc/GMT", .Env = {"TZDIR=" + zones}}),
                   ZoneLine("Etc/GMT", NotAZone));
+    // nor is a folder of such a name, nor one that cannot be looked in
+    ExpectNoSheet(RunProgram({.Tz = "Zulu", .Env = {"TZDIR=" + zones}}),
+                  ZoneLine("Zulu", "a directory, not a zone file"));
+    ExpectNoSheet(RunProgram({.Tz = "GMT", .Env = {"TZDIR=" + zones + "/UTC"}}),
+                  ZoneLine("GMT", SystemError(ENOTDIR)));
     std::filesystem::remove_all(zones);
 }
 
