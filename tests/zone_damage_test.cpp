@@ -362,6 +362,69 @@ TEST(ZoneDamage, EachFieldOnItsLimitIsTakenAndOnePastItIsNot)
     });
 }
 
+// A file cut short within one part of a data block, at a length that
+// leaves the parts after it whole room: each part is missed alone, in the
+// block of 32-bit times that a file of version 2 starts with, and in its
+// block of 64-bit times.
+TEST(ZoneDamage, CutShortInEachPartOfABlockAlone)
+{
+    const struct {
+        const char *Part;
+        int Times;
+        int Types;
+        int Chars;
+        int Leaps;
+        std::size_t Before; // the part's index, 0 to 5
+        std::size_t Left;   // the bytes left for it and those after it
+    } cases[] = {
+        {"the transitions' instants", 10, 1, 4, 0, 0, 10 + 6 + 4 + 2},
+        {"the transitions' types", 20, 1, 4, 0, 1, 6 + 4 + 2},
+        {"the local time types", 0, 2, 4, 0, 2, 4 + 4},
+        {"the abbreviations", 0, 1, 8, 0, 3, 2},
+        {"the leap seconds", 0, 1, 4, 1, 4, 2},
+        {"the indicators", 0, 1, 4, 0, 5, 1},
+    };
+    for (const auto &c : cases) {
+        TzifParts parts{.Abbreviations = std::string(static_cast<std::size_t>(c.Chars), '\0')};
+        for (int i = 0; i < c.Times; ++i) {
+            parts.Times.push_back(1000000000 + i);
+            parts.TimeTypes.push_back(0);
+        }
+        parts.Types.assign(static_cast<std::size_t>(c.Types), {3600, 0, 0});
+        for (int i = 0; i < c.Leaps; ++i)
+            parts.Leaps.emplace_back(4000000000LL + i, i);
+        const std::string bytes = TzifBytes(parts);
+        // The sizes of the parts of a block, in the order the file gives them.
+        const auto sizes = [&](std::size_t width) {
+            const std::size_t times = parts.Times.size();
+            const std::size_t types = parts.Types.size();
+            return std::vector<std::size_t>{times * width,
+                                            times,
+                                            6 * types,
+                                            parts.Abbreviations.size(),
+                                            parts.Leaps.size() * (width + 4),
+                                            2 * types};
+        };
+        for (const std::size_t width : {4, 8}) {
+            SCOPED_TRACE(std::string(c.Part) + ", " + std::to_string(width * 8) + "-bit times");
+            std::size_t cut = 0;
+            if (width == 8) // past the first header and the whole block of 32-bit times
+                for (const std::size_t size : sizes(4))
+                    cut += size;
+            cut += width == 8 ? 2 * 44 : 44;
+            for (std::size_t i = 0; i < c.Before; ++i)
+                cut += sizes(width)[i];
+            cut += c.Left;
+            ASSERT_LT(c.Left, sizes(width)[c.Before]);
+            const std::string zone = TempFileOf(bytes.substr(0, cut));
+            ExpectNoSheet(RunProgram({.Tz = zone}),
+                          ZoneLine(zone, DamagedZone(width == 4 ? "cut short in its version-1 data"
+                                                                : "cut short in its data")));
+            std::remove(zone.c_str());
+        }
+    }
+}
+
 // The footer: a newline, a rule or nothing, and a newline. Empty, the type
 // of the last transition holds after it.
 TEST(ZoneDamage, AFooterIsARuleOrNothingBetweenTwoNewlines)
