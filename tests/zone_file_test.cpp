@@ -1,8 +1,7 @@
 // A zone file that the program reads, or cannot: on the real binary, one
 // that is there but cannot be read or used, a read that fails, and the
-// limit on descriptors, under which a zone that could not be read gives no
-// sheet.
-// SPDX-License-Identifier: MIT
+// read that a signal interrupts, and the limit on descriptors, under which a zone that could not be
+// read gives no sheet. SPDX-License-Identifier: MIT
 #include "sheets.h"
 #include "zones.h"
 
@@ -10,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -111,6 +111,22 @@ TEST(ZoneFile, AFailedReadGivesNoSheet)
                                     .Wrapper = {"strace", "-qq", "-o", "/dev/null", "-P", zone,
                                                 "-e", "inject=read:error=EIO"}});
     ExpectNoSheet(run, ZoneLine(zone, SystemError(EIO)));
+    std::remove(zone.c_str());
+}
+
+// A read of the zone file that a signal interrupts, once, injected by
+// strace: it is read again, and the zone applied.
+TEST(ZoneFile, AnInterruptedReadIsReadAgain)
+{
+    SKIP_WHERE(NoTracing());
+    const std::string zone = ZoneFileOf("<+0545>-5:45");
+    const auto [run, shown] = WithinOneMinute([&] {
+        return std::pair{RunProgram({.Tz = zone,
+                                     .Wrapper = {"strace", "-qq", "-o", "/dev/null", "-P", zone,
+                                                 "-e", "inject=read:error=EINTR:when=1"}}),
+                         HourMinute(std::time(nullptr), 5 * 3600 + 45 * 60)};
+    });
+    ExpectSheetOf(run, shown, "the zone file");
     std::remove(zone.c_str());
 }
 

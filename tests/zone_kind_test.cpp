@@ -1,6 +1,7 @@
 // What TZ may name besides a zone file, on the real binary: a FIFO, a pipe,
-// a device, a folder. Each run ends at once with its line and no sheet;
-// a run that waited would be killed by the time limit and fail. And the
+// a device, a folder, a socket. Each run ends at once with its line and no
+// sheet; a run that waited would be killed by the time limit and fail.
+// Names with and without a ".." part, which is looked at first. And the
 // transitions at one instant of a zone file: the later stands, before the
 // footer's rule takes over as after it.
 // SPDX-License-Identifier: MIT
@@ -11,9 +12,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <utility>
 
@@ -150,6 +154,43 @@ TEST(ZoneKind, ANameThatEndsInADotDotPartIsLookedAtFirst)
     chmod(folder.c_str(), 0700);
     chmod(zones.c_str(), 0700);
     std::filesystem::remove_all(folder);
+}
+
+// A socket, bound to a name in a folder of its own: a name relative to
+// that folder, since the path of a socket has a bound of its own.
+TEST(ZoneKind, ASocketEndsTheRunAtOnce)
+{
+    const std::string folder = TempFolder();
+    const ChildOutcome bound = RunInChild([&] {
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strcpy(address.sun_path, "socket");
+        _exit(chdir(folder.c_str()) == 0 && fd >= 0 &&
+                      bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0
+                  ? 0
+                  : 1);
+    });
+    ASSERT_TRUE(ExitedWith(bound.Status, 0)) << bound.Status;
+    const std::string socket = folder + "/socket";
+    ExpectNoSheet(RunProgram({.Tz = socket, .Wrapper = TimeLimit}),
+                  ZoneLine(socket, NotAZoneFile("a socket")));
+    std::filesystem::remove_all(folder);
+}
+
+// A block device, the first that /dev holds: a machine without one, as a
+// container may be, cannot show it.
+TEST(ZoneKind, ABlockDeviceEndsTheRunAtOnce)
+{
+    std::string device;
+    for (const auto &entry : std::filesystem::directory_iterator("/dev"))
+        if (entry.is_block_file() && !entry.is_symlink()) {
+            device = entry.path();
+            break;
+        }
+    SKIP_WHERE(device.empty() ? "no block device in /dev here" : "");
+    ExpectNoSheet(RunProgram({.Tz = device, .Wrapper = TimeLimit}),
+                  ZoneLine(device, NotAZoneFile("a block device")));
 }
 
 // A terminal, named by its path, is a character device like any other: it
