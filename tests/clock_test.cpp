@@ -1,7 +1,8 @@
 // The clock: on the real binary, TZ decides the local hour and minute,
 // from the first instant of a minute on, and past 2038; in the program's
 // own code, the conversion of a reading to a local time of day, which may
-// fail.
+// fail, up to the ends of the years it can show, and the line of a run
+// with no time, up to the longest message it holds.
 // SPDX-License-Identifier: MIT
 #include "clock.h"
 #include "notime.h"

@@ -1,6 +1,7 @@
 // Damaged zone files on the real binary: each kind of damage gives no
 // sheet, status 1, and a line that names the zone and what is wrong, never
-// universal time in its place.
+// universal time in its place; and each limit of the format, on it, where
+// the file is read and its time shown, and one past it, where it is not.
 // SPDX-License-Identifier: MIT
 #include "sheets.h"
 #include "zones.h"
@@ -359,6 +360,25 @@ TEST(ZoneDamage, EachFieldOnItsLimitIsTakenAndOnePastItIsNot)
         {"a correction two down", leaps({{ahead, 5}, {ahead + 1, 3}}), 0, step},
         {"a correction two down after one down",
          leaps({{ahead, 5}, {ahead + 1, 4}, {ahead + 2, 2}}), 0, step},
+    });
+}
+
+// The magic and the headers, each whole and a byte short: the magic of
+// four bytes alone is a zone file cut short; three are none.
+TEST(ZoneDamage, EachHeaderWholeAndAByteShort)
+{
+    const std::string good = GoodWith([](TzifParts &) {});
+    const std::size_t second = 44 + 4 + 1 + 12 + 8 + 4; // the first header and its data
+    const std::string header = DamagedZone("cut short in its header");
+    const std::string secondHeader = DamagedZone("cut short in its second header");
+    ExpectEachLimit({
+        {"three bytes of the magic", good.substr(0, 3), 0, NotAZone},
+        {"the magic alone", good.substr(0, 4), 0, header},
+        {"a header a byte short", good.substr(0, 43), 0, header},
+        {"the header alone", good.substr(0, 44), 0, DamagedZone("cut short in its version-1 data")},
+        {"a second header a byte short", good.substr(0, second + 43), 0, secondHeader},
+        {"the second header alone", good.substr(0, second + 44), 0,
+         DamagedZone("cut short in its data")},
     });
 }
 

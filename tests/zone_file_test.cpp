@@ -1,7 +1,8 @@
 // A zone file that the program reads, or cannot: on the real binary, one
-// that is there but cannot be read or used, a read that fails, and the
-// read that a signal interrupts, and the limit on descriptors, under which a zone that could not be
-// read gives no sheet. SPDX-License-Identifier: MIT
+// that is there but cannot be read or used, a read that fails, a read that
+// a signal interrupts, standard input closed, and the limit on
+// descriptors, under which a zone that could not be read gives no sheet.
+// SPDX-License-Identifier: MIT
 #include "sheets.h"
 #include "zones.h"
 
@@ -124,6 +125,23 @@ TEST(ZoneFile, AnInterruptedReadIsReadAgain)
         return std::pair{RunProgram({.Tz = zone,
                                      .Wrapper = {"strace", "-qq", "-o", "/dev/null", "-P", zone,
                                                  "-e", "inject=read:error=EINTR:when=1"}}),
+                         HourMinute(std::time(nullptr), 5 * 3600 + 45 * 60)};
+    });
+    ExpectSheetOf(run, shown, "the zone file");
+    std::remove(zone.c_str());
+}
+
+// With standard input closed, the zone file is opened as descriptor 0,
+// and read as any other.
+TEST(ZoneFile, WithStandardInputClosedTheZoneIsRead)
+{
+    const std::string zone = ZoneFileOf("<+0545>-5:45");
+    const auto [run, shown] = WithinOneMinute([&] {
+        return std::pair{RunProgram({.Tz = zone,
+                                     .Prepare =
+                                         [] {
+                                             close(STDIN_FILENO);
+                                         }}),
                          HourMinute(std::time(nullptr), 5 * 3600 + 45 * 60)};
     });
     ExpectSheetOf(run, shown, "the zone file");

@@ -2,7 +2,8 @@
 // under TZDIR or the zone folder, with or without a leading ':', or by its
 // path, universal time, POSIX rules, and texts that are none of these;
 // the zone's sheet where it could be used, else no sheet and the line that
-// says why; and the system's zone files against the offsets they hold.
+// says why; the longest path that can be opened; and the system's zone
+// files against the offsets they hold.
 // SPDX-License-Identifier: MIT
 #include "sheets.h"
 #include "zones.h"

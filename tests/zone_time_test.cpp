@@ -1,10 +1,12 @@
 // The time that a zone file gives, as the program reads it: files made by
 // zic, slim and fat, and files written byte by byte for what zic here does
-// not make (version 1, and version 4 with leap seconds and an expiry), each
-// at times around its changes and at their very second, worked out by
-// hand. Before its first transition a slim file gives its first type,
-// which some versions of zic make the type after it: only fat files are
-// asked about those times.
+// not make (version 1, version 4 with leap seconds and an expiry, the
+// footer's rule after transitions at and around its changes, with leap
+// seconds too, 64-bit instants, a footer that is no rule), each at times
+// around its changes and at their very second, worked out by hand. Before
+// its first transition a slim file gives its first type, which some
+// versions of zic make the type after it: only fat files are asked about
+// those times.
 // SPDX-License-Identifier: MIT
 #include "sheets.h"
 #include "zones.h"
