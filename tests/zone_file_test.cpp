@@ -116,19 +116,25 @@ TEST(ZoneFile, AFailedReadGivesNoSheet)
 }
 
 // A read of the zone file that a signal interrupts, once, injected by
-// strace: it is read again, and the zone applied.
+// strace: it is read again, and the zone applied; an empty file read
+// again is no zone file. A run that kept reading would meet the time limit.
 TEST(ZoneFile, AnInterruptedReadIsReadAgain)
 {
     SKIP_WHERE(NoTracing());
+    const auto interrupted = [](const std::string &zone) {
+        return RunProgram({.Tz = zone,
+                           .Wrapper = {"timeout", "60", "strace", "-qq", "-o", "/dev/null", "-P",
+                                       zone, "-e", "inject=read:error=EINTR:when=1"}});
+    };
     const std::string zone = ZoneFileOf("<+0545>-5:45");
     const auto [run, shown] = WithinOneMinute([&] {
-        return std::pair{RunProgram({.Tz = zone,
-                                     .Wrapper = {"strace", "-qq", "-o", "/dev/null", "-P", zone,
-                                                 "-e", "inject=read:error=EINTR:when=1"}}),
-                         HourMinute(std::time(nullptr), 5 * 3600 + 45 * 60)};
+        return std::pair{interrupted(zone), HourMinute(std::time(nullptr), 5 * 3600 + 45 * 60)};
     });
     ExpectSheetOf(run, shown, "the zone file");
+    const std::string empty = TempFileOf("");
+    ExpectNoSheet(interrupted(empty), ZoneLine(empty, NotAZone));
     std::remove(zone.c_str());
+    std::remove(empty.c_str());
 }
 
 // With standard input closed, the zone file is opened as descriptor 0,

@@ -219,8 +219,8 @@ TEST_F(ZoneName, NamesOfUniversalTimeNeedNoFile)
 
 // The longest path that Linux opens is 4095 bytes before its NUL: a zone
 // named by a path that long, or by a name whose path under TZDIR is that
-// long, is read; a byte more is too long. Slashes pad each out, in the
-// path, in TZDIR and in the name.
+// long, is read; a byte more is too long, and so is one far longer.
+// Slashes pad each out, in the path, in TZDIR and in the name.
 TEST_F(ZoneName, TheLongestPathThatLinuxOpensIsRead)
 {
     const std::string zone = Folder + "/Test/Closing"; // +05:45
@@ -241,6 +241,9 @@ TEST_F(ZoneName, TheLongestPathThatLinuxOpensIsRead)
         {name, Folder + slashes(longest + 1, Folder.size() + 1 + name.size()), tooLong},
         {"Test" + slashes(longest, Folder.size() + 1 + name.size()) + "/Closing", Folder, ""},
         {"Test" + slashes(longest + 1, Folder.size() + 1 + name.size()) + "/Closing", Folder,
+         tooLong},
+        {slashes(3 * longest, zone.size()) + zone, std::nullopt, tooLong},
+        {"Test" + slashes(3 * longest, Folder.size() + 1 + name.size()) + "/Closing", Folder,
          tooLong},
     };
     for (const auto &c : cases) {
