@@ -197,8 +197,9 @@ ChildOutcome TimeOfDayInChild(const char *tz, std::time_t when)
 // year 1900 + INT_MIN, -2147481748, and the latest 23:59:59 UTC on 31
 // December of 1900 + INT_MAX, 2147485547, each as glibc's gmtime gives
 // them (and refuses the second beyond). The limit holds for the local
-// time, after the offset; a sum that overflows is out of range too. And
-// before 1970, the time of day at the turns of a minute and of a day.
+// time, after the offset; a sum that overflows is out of range too.
+// Universal time, an empty TZ, adds no second. And before 1970, the time
+// of day at the turns of a minute and of a day.
 TEST(Clock, TheEarliestAndTheLatestYearThatCanBeShown)
 {
     const std::time_t earliest = -67768040609740800;
@@ -220,6 +221,8 @@ TEST(Clock, TheEarliestAndTheLatestYearThatCanBeShown)
         {"<+01>-1", latest - 3599, ""},
         {"<+01>-1", std::numeric_limits<std::time_t>::max(), ""},
         {"<-01>1", std::numeric_limits<std::time_t>::min(), ""},
+        {"", latest, "23:59"},
+        {"", 59, "00:00"},
         {"UTC0", -1, "23:59"},
         {"UTC0", -60, "23:59"},
         {"UTC0", -61, "23:58"},
