@@ -220,7 +220,8 @@ TEST_F(ZoneName, NamesOfUniversalTimeNeedNoFile)
 // The longest path that Linux opens is 4095 bytes before its NUL: a zone
 // named by a path that long, or by a name whose path under TZDIR is that
 // long, is read; a byte more is too long, and so is one far longer.
-// Slashes pad each out, in the path, in TZDIR and in the name.
+// Slashes pad each out, in the path, in TZDIR and in the name, under a
+// TZDIR of the longest and of the root alone.
 TEST_F(ZoneName, TheLongestPathThatLinuxOpensIsRead)
 {
     const std::string zone = Folder + "/Test/Closing"; // +05:45
@@ -241,6 +242,9 @@ TEST_F(ZoneName, TheLongestPathThatLinuxOpensIsRead)
         {name, Folder + slashes(longest + 1, Folder.size() + 1 + name.size()), tooLong},
         {"Test" + slashes(longest, Folder.size() + 1 + name.size()) + "/Closing", Folder, ""},
         {"Test" + slashes(longest + 1, Folder.size() + 1 + name.size()) + "/Closing", Folder,
+         tooLong},
+        {Folder.substr(1) + slashes(longest, Folder.size() + 1 + name.size()) + name, "/", ""},
+        {Folder.substr(1) + slashes(longest + 1, Folder.size() + 1 + name.size()) + name, "/",
          tooLong},
         {slashes(3 * longest, zone.size()) + zone, std::nullopt, tooLong},
         {"Test" + slashes(3 * longest, Folder.size() + 1 + name.size()) + "/Closing", Folder,
