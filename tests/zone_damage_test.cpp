@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <ctime>
 #include <functional>
 #include <optional>
 #include <string>
@@ -151,30 +150,19 @@ struct Limit {
 };
 
 // Each file on the real binary: where it is taken, the sheet of its
-// offset now, in one minute for all of them; else no sheet and its line.
+// offset now; else no sheet and its line.
 void ExpectEachLimit(const std::vector<Limit> &cases)
 {
-    std::vector<std::string> zones;
-    for (const Limit &c : cases)
-        zones.push_back(TempFileOf(c.Bytes));
-    const auto runs = WithinOneMinute([&] {
-        std::vector<std::pair<Outcome, std::string>> taken;
-        for (std::size_t i = 0; i < cases.size(); ++i)
-            if (cases[i].Reason.empty())
-                taken.emplace_back(RunProgram({.Tz = zones[i]}),
-                                   HourMinute(std::time(nullptr), cases[i].Offset));
-        return taken;
-    });
-    std::size_t next = 0;
-    for (std::size_t i = 0; i < cases.size(); ++i) {
-        SCOPED_TRACE(cases[i].What);
-        if (cases[i].Reason.empty()) {
-            ExpectSheetOf(runs[next].first, runs[next].second, "the file");
-            ++next;
+    for (const Limit &c : cases) {
+        SCOPED_TRACE(c.What);
+        const std::string zone = TempFileOf(c.Bytes);
+        if (c.Reason.empty()) {
+            const auto [run, shown] = RunInOneMinute({.Tz = zone}, c.Offset);
+            ExpectSheetOf(run, shown, "the file");
         } else {
-            ExpectNoSheet(RunProgram({.Tz = zones[i]}), ZoneLine(zones[i], cases[i].Reason));
+            ExpectNoSheet(RunProgram({.Tz = zone}), ZoneLine(zone, c.Reason));
         }
-        std::remove(zones[i].c_str());
+        std::remove(zone.c_str());
     }
 }
 

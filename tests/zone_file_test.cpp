@@ -10,7 +10,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <ctime>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -122,17 +121,15 @@ TEST(ZoneFile, AnInterruptedReadIsReadAgain)
 {
     SKIP_WHERE(NoTracing());
     const auto interrupted = [](const std::string &zone) {
-        return RunProgram({.Tz = zone,
-                           .Wrapper = {"timeout", "60", "strace", "-qq", "-o", "/dev/null", "-P",
-                                       zone, "-e", "inject=read:error=EINTR:when=1"}});
+        return Launch{.Tz = zone,
+                      .Wrapper = {"timeout", "60", "strace", "-qq", "-o", "/dev/null", "-P", zone,
+                                  "-e", "inject=read:error=EINTR:when=1"}};
     };
     const std::string zone = ZoneFileOf("<+0545>-5:45");
-    const auto [run, shown] = WithinOneMinute([&] {
-        return std::pair{interrupted(zone), HourMinute(std::time(nullptr), 5 * 3600 + 45 * 60)};
-    });
+    const auto [run, shown] = RunInOneMinute(interrupted(zone), 5 * 3600 + 45 * 60);
     ExpectSheetOf(run, shown, "the zone file");
     const std::string empty = TempFileOf("");
-    ExpectNoSheet(interrupted(empty), ZoneLine(empty, NotAZone));
+    ExpectNoSheet(RunProgram(interrupted(empty)), ZoneLine(empty, NotAZone));
     std::remove(zone.c_str());
     std::remove(empty.c_str());
 }
@@ -142,14 +139,10 @@ TEST(ZoneFile, AnInterruptedReadIsReadAgain)
 TEST(ZoneFile, WithStandardInputClosedTheZoneIsRead)
 {
     const std::string zone = ZoneFileOf("<+0545>-5:45");
-    const auto [run, shown] = WithinOneMinute([&] {
-        return std::pair{RunProgram({.Tz = zone,
-                                     .Prepare =
-                                         [] {
-                                             close(STDIN_FILENO);
-                                         }}),
-                         HourMinute(std::time(nullptr), 5 * 3600 + 45 * 60)};
-    });
+    const Launch launch{.Tz = zone, .Prepare = [] {
+                            close(STDIN_FILENO);
+                        }};
+    const auto [run, shown] = RunInOneMinute(launch, 5 * 3600 + 45 * 60);
     ExpectSheetOf(run, shown, "the zone file");
     std::remove(zone.c_str());
 }

@@ -260,9 +260,7 @@ TEST_F(ZoneName, TheLongestPathThatLinuxOpensIsRead)
             ExpectNoSheet(RunProgram(launch), ZoneLine(c.Tz, c.Reason));
             continue;
         }
-        const auto [run, shown] = WithinOneMinute([&] {
-            return std::pair{RunProgram(launch), HourMinute(std::time(nullptr), 20700)};
-        });
+        const auto [run, shown] = RunInOneMinute(launch, 20700);
         ExpectSheetOf(run, shown, "the zone file");
     }
 }
