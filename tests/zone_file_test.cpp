@@ -44,15 +44,15 @@ TEST(ZoneFile, WithNoDescriptorLeftThereIsNoSheet)
         std::optional<std::string> Tz;
         int Limit;
         int Extra;
-        bool Applied;     // the zone's sheet, status 0; else status 1
-        std::string Twin; // what TZ gives its sheet with descriptors to spare
+        bool Applied; // the zone's sheet, status 0; else status 1
+        long Offset;  // east of universal time, where it is applied
     } cases[] = {
-        {Kathmandu, 3, 0, false, ""},
-        {Kathmandu, 4, 1, false, ""},
-        {"UTC", 3, 0, false, ""},
-        {std::nullopt, 3, 0, !systemZone, "UTC0"},
-        {"NPT-05:45", 3, 0, true, "NPT-05:45"},
-        {Kathmandu, 16, 0, true, "NPT-05:45"},
+        {Kathmandu, 3, 0, false, 0},
+        {Kathmandu, 4, 1, false, 0},
+        {"UTC", 3, 0, false, 0},
+        {std::nullopt, 3, 0, !systemZone, 0},
+        {"NPT-05:45", 3, 0, true, 5 * 3600 + 45 * 60},
+        {Kathmandu, 16, 0, true, 5 * 3600 + 45 * 60},
     };
     for (const auto &c : cases) {
         if (c.Limit < 16 && !stoppedFirst.empty())
@@ -60,19 +60,16 @@ TEST(ZoneFile, WithNoDescriptorLeftThereIsNoSheet)
         const bool loaderStops = c.Limit < 16 && !QUILLHOUR_STATIC_PROGRAM;
         SCOPED_TRACE(c.Tz.value_or("TZ unset") + ", limit " + std::to_string(c.Limit) + ", " +
                      std::to_string(c.Extra) + " more open");
-        const auto [limited, twin] = WithinOneMinute([&] {
-            return std::pair{
-                RunProgram({.Tz = c.Tz, .DescriptorLimit = c.Limit, .ExtraDescriptors = c.Extra}),
-                RunProgram({.Tz = c.Twin})};
-        });
+        const Launch launch{.Tz = c.Tz, .DescriptorLimit = c.Limit, .ExtraDescriptors = c.Extra};
         if (loaderStops) {
+            const Outcome limited = RunProgram(launch);
             EXPECT_TRUE(ExitedWith(limited.Status, 127)) << limited.Status << limited.Err;
             EXPECT_EQ(limited.Out, "");
         } else if (c.Applied) {
-            EXPECT_TRUE(ExitedWith(limited.Status, 0)) << limited.Status << limited.Err;
-            EXPECT_EQ(limited.Out, twin.Out);
+            const auto [limited, shown] = RunInOneMinute(launch, c.Offset);
+            ExpectSheetOf(limited, shown, "the zone");
         } else {
-            ExpectNoSheet(limited, ZoneLine(c.Tz, SystemError(EMFILE)));
+            ExpectNoSheet(RunProgram(launch), ZoneLine(c.Tz, SystemError(EMFILE)));
         }
     }
     SKIP_WHERE(stoppedFirst);

@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -192,9 +191,7 @@ TEST_F(ZoneName, NamesOfUniversalTimeNeedNoFile)
             ExpectNoSheet(RunProgram(launch), ZoneLine(c.Tz, c.Expected));
             continue;
         }
-        const auto [run, shown] = WithinOneMinute([&] {
-            return std::pair{RunProgram(launch), HourMinute(std::time(nullptr), 0)};
-        });
+        const auto [run, shown] = RunInOneMinute(launch, 0);
         ExpectSheetOf(run, shown, universal);
     }
     std::filesystem::remove_all(empty);
@@ -206,7 +203,9 @@ TEST_F(ZoneName, NamesOfUniversalTimeNeedNoFile)
     std::filesystem::copy_file(Folder + "/Asia/Kathmandu", zones + "/UTC");
     std::filesystem::copy_file(Folder + "/empty", zones + "/Etc/GMT");
     std::filesystem::create_directory(zones + "/Zulu");
-    ExpectSheetOfDate({.Tz = "UTC", .Env = {"TZDIR=" + zones}});
+    const auto [kathmandu, shown] =
+        RunInOneMinute({.Tz = "UTC", .Env = {"TZDIR=" + zones}}, 5 * 3600 + 45 * 60);
+    ExpectSheetOf(kathmandu, shown, "Kathmandu's file");
     ExpectNoSheet(RunProgram({.Tz = "Etc/GMT", .Env = {"TZDIR=" + zones}}),
                   ZoneLine("Etc/GMT", NotAZone));
     // nor is a folder of such a name, nor one that cannot be looked in
