@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -39,10 +40,19 @@ TEST(Clock, TzDecidesTheLocalHourAndMinute)
         {14, 7, "-  2:07p "}, {0, 0, "-  0:00a "},  {11, 14, "- 11:14a "},
         {12, 51, "-  1:00 "}, {23, 59, "- 12:00 "},
     };
+    // TZ is made for the minute that the clock shows before the run, and
+    // the run made again where the clock shows another after it.
+    const auto runShowing = [](int hour, int minute) {
+        for (;;) {
+            const std::int64_t before = CurrentMinute();
+            Outcome run = RunProgram({.Tz = TzShowingAt(before * 60, hour, minute)});
+            if (CurrentMinute() == before)
+                return run;
+        }
+    };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.FirstRow);
-        const Outcome run =
-            WithinOneMinute([&] { return RunProgram({.Tz = TzShowing(c.Hour, c.Minute)}); });
+        const Outcome run = runShowing(c.Hour, c.Minute);
         EXPECT_TRUE(ExitedWith(run.Status, 0)) << run.Status;
         EXPECT_EQ(run.Err, "");
         ExpectWholeSheet(run.Out);
