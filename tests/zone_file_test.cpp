@@ -1,7 +1,8 @@
 // A zone file that the program reads, or cannot: on the real binary, one
 // that is there but cannot be read or used, a read that fails, a read that
-// a signal interrupts, standard input closed, and the limit on
-// descriptors, under which a zone that could not be read gives no sheet.
+// a signal interrupts, standard input closed, the longest path that can be
+// opened, and the limit on descriptors, under which a zone that could not
+// be read gives no sheet.
 // SPDX-License-Identifier: MIT
 #include "sheets.h"
 #include "zones.h"
@@ -10,6 +11,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -142,6 +144,58 @@ TEST(ZoneFile, WithStandardInputClosedTheZoneIsRead)
     const auto [run, shown] = RunInOneMinute(launch, 5 * 3600 + 45 * 60);
     ExpectSheetOf(run, shown, "the zone file");
     std::remove(zone.c_str());
+}
+
+// The longest path that Linux opens is 4095 bytes before its NUL: a zone
+// named by a path that long, or by a name whose path under TZDIR is that
+// long, is read; a byte more is too long, and so is one far longer.
+// Slashes pad each out, in the path, in TZDIR and in the name, under a
+// TZDIR of the longest and of the root alone.
+TEST(ZoneFile, TheLongestPathThatLinuxOpensIsRead)
+{
+    const std::string folder = TempFolder();
+    std::filesystem::create_directory(folder + "/Test");
+    std::filesystem::rename(ZoneFileOf("<+0545>-5:45"), folder + "/Test/Closing");
+    const std::string zone = folder + "/Test/Closing"; // +05:45
+    const auto slashes = [](std::size_t length, std::size_t others) {
+        return std::string(length - others, '/');
+    };
+    const std::string tooLong = SystemError(ENAMETOOLONG);
+    const std::size_t longest = 4095;
+    const std::string name = "Test/Closing";
+    const struct {
+        std::string Tz;
+        std::optional<std::string> TzDir;
+        std::string Reason; // "": the zone's sheet
+    } cases[] = {
+        {slashes(longest, zone.size()) + zone, std::nullopt, ""},
+        {slashes(longest + 1, zone.size()) + zone, std::nullopt, tooLong},
+        {name, folder + slashes(longest, folder.size() + 1 + name.size()), ""},
+        {name, folder + slashes(longest + 1, folder.size() + 1 + name.size()), tooLong},
+        {"Test" + slashes(longest, folder.size() + 1 + name.size()) + "/Closing", folder, ""},
+        {"Test" + slashes(longest + 1, folder.size() + 1 + name.size()) + "/Closing", folder,
+         tooLong},
+        {folder.substr(1) + slashes(longest, folder.size() + 1 + name.size()) + name, "/", ""},
+        {folder.substr(1) + slashes(longest + 1, folder.size() + 1 + name.size()) + name, "/",
+         tooLong},
+        {slashes(3 * longest, zone.size()) + zone, std::nullopt, tooLong},
+        {"Test" + slashes(3 * longest, folder.size() + 1 + name.size()) + "/Closing", folder,
+         tooLong},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE("TZ of " + std::to_string(c.Tz.size()) + " bytes, TZDIR of " +
+                     std::to_string(c.TzDir.value_or("").size()));
+        Launch launch{.Tz = c.Tz};
+        if (c.TzDir)
+            launch.Env = {"TZDIR=" + *c.TzDir};
+        if (!c.Reason.empty()) {
+            ExpectNoSheet(RunProgram(launch), ZoneLine(c.Tz, c.Reason));
+            continue;
+        }
+        const auto [run, shown] = RunInOneMinute(launch, 20700);
+        ExpectSheetOf(run, shown, "the zone file");
+    }
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

@@ -2,8 +2,7 @@
 // under TZDIR or the zone folder, with or without a leading ':', or by its
 // path, universal time, POSIX rules, and texts that are none of these;
 // the zone's sheet where it could be used, else no sheet and the line that
-// says why; the longest path that can be opened; and the system's zone
-// files against the offsets they hold.
+// says why; and the system's zone files against the offsets they hold.
 // SPDX-License-Identifier: MIT
 #include "sheets.h"
 #include "zones.h"
@@ -214,54 +213,6 @@ TEST_F(ZoneName, NamesOfUniversalTimeNeedNoFile)
     ExpectNoSheet(RunProgram({.Tz = "GMT", .Env = {"TZDIR=" + zones + "/UTC"}}),
                   ZoneLine("GMT", SystemError(ENOTDIR)));
     std::filesystem::remove_all(zones);
-}
-
-// The longest path that Linux opens is 4095 bytes before its NUL: a zone
-// named by a path that long, or by a name whose path under TZDIR is that
-// long, is read; a byte more is too long, and so is one far longer.
-// Slashes pad each out, in the path, in TZDIR and in the name, under a
-// TZDIR of the longest and of the root alone.
-TEST_F(ZoneName, TheLongestPathThatLinuxOpensIsRead)
-{
-    const std::string zone = Folder + "/Test/Closing"; // +05:45
-    const auto slashes = [](std::size_t length, std::size_t others) {
-        return std::string(length - others, '/');
-    };
-    const std::string tooLong = SystemError(ENAMETOOLONG);
-    const std::size_t longest = 4095;
-    const std::string name = "Test/Closing";
-    const struct {
-        std::string Tz;
-        std::optional<std::string> TzDir;
-        std::string Reason; // "": the zone's sheet
-    } cases[] = {
-        {slashes(longest, zone.size()) + zone, std::nullopt, ""},
-        {slashes(longest + 1, zone.size()) + zone, std::nullopt, tooLong},
-        {name, Folder + slashes(longest, Folder.size() + 1 + name.size()), ""},
-        {name, Folder + slashes(longest + 1, Folder.size() + 1 + name.size()), tooLong},
-        {"Test" + slashes(longest, Folder.size() + 1 + name.size()) + "/Closing", Folder, ""},
-        {"Test" + slashes(longest + 1, Folder.size() + 1 + name.size()) + "/Closing", Folder,
-         tooLong},
-        {Folder.substr(1) + slashes(longest, Folder.size() + 1 + name.size()) + name, "/", ""},
-        {Folder.substr(1) + slashes(longest + 1, Folder.size() + 1 + name.size()) + name, "/",
-         tooLong},
-        {slashes(3 * longest, zone.size()) + zone, std::nullopt, tooLong},
-        {"Test" + slashes(3 * longest, Folder.size() + 1 + name.size()) + "/Closing", Folder,
-         tooLong},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE("TZ of " + std::to_string(c.Tz.size()) + " bytes, TZDIR of " +
-                     std::to_string(c.TzDir.value_or("").size()));
-        Launch launch{.Tz = c.Tz};
-        if (c.TzDir)
-            launch.Env = {"TZDIR=" + *c.TzDir};
-        if (!c.Reason.empty()) {
-            ExpectNoSheet(RunProgram(launch), ZoneLine(c.Tz, c.Reason));
-            continue;
-        }
-        const auto [run, shown] = RunInOneMinute(launch, 20700);
-        ExpectSheetOf(run, shown, "the zone file");
-    }
 }
 
 // Zones with half- and quarter-hour offsets and no daylight saving, each
