@@ -10,7 +10,6 @@
 
 #include <cstdio>
 #include <functional>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -213,14 +212,12 @@ TEST(ZoneDamage, EachCountOnItsLimitIsTakenAndOnePastItIsNot)
                 p.Leaps.emplace_back(4000000000LL + i, i + 1);
         });
     };
-    const auto indicators = [](std::optional<std::size_t> standard,
-                               std::optional<std::size_t> universal) {
+    // 256 types, the last of them +02 as the transition's.
+    const auto indicators = [](std::size_t standard, std::size_t universal) {
         return GoodWith([=](TzifParts &p) {
             p.Types.resize(256, {7200, 0, 4});
-            if (standard)
-                p.Standard = std::vector<int>(*standard, 0);
-            if (universal)
-                p.Universal = std::vector<int>(*universal, 0);
+            p.Standard = std::vector<int>(standard, 0);
+            p.Universal = std::vector<int>(universal, 0);
         });
     };
     const auto sized = [](std::size_t standard, std::size_t universal) {
