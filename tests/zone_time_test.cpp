@@ -109,15 +109,16 @@ TEST_F(ZoneTime, GivesTheTimeWorkedOutByHand)
     }
 }
 
-// A file of New York's types and a third, -03, whose footer is New York's
-// rule since 2007, of these transitions and leap seconds: for each, the
-// local time at instants of the file's own count.
+// An instant of a file's own count, the time of day shown there, and why.
 struct Timed {
     long long When;
     const char *Shown;
     const char *Why;
 };
 
+// A file of New York's types and a third, -03, whose footer is New York's
+// rule since 2007, of these transitions and leap seconds: for each, the
+// local time at instants of the file's own count.
 void ExpectTimes(const char *what, const std::vector<long long> &times,
                  const std::vector<int> &types,
                  const std::vector<std::pair<long long, long long>> &leaps,
