@@ -38,7 +38,10 @@ bool ZoneFilePath(const char *zone, char *path, size_t size, bool &outside)
 {
     const char *directory = *zone == '/' ? "" : ZoneFolder();
     const size_t directoryLength = strlen(directory);
-    if (directoryLength + 1 + strlen(zone) >= size)
+    // The folder and the '/' after it, where there is one, the zone, and
+    // its NUL.
+    const size_t slash = directoryLength > 0 ? 1 : 0;
+    if (directoryLength + slash + strlen(zone) >= size)
         return false;
     char *end = Append(path, directory);
     if (directoryLength > 0)

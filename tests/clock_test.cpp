@@ -1,19 +1,24 @@
 // The clock: on the real binary, TZ decides the local hour and minute,
 // from the first instant of a minute on, and past 2038; in the program's
 // own code, the conversion of a reading to a local time of day, which may
-// fail.
+// fail, up to the ends of the years it can show, and the line of a run
+// with no time, up to the longest message it holds.
 // SPDX-License-Identifier: MIT
 #include "clock.h"
+#include "notime.h"
 #include "output.h"
 #include "sheet.h"
 #include "sheets.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <limits>
 #include <string>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -35,10 +40,19 @@ TEST(Clock, TzDecidesTheLocalHourAndMinute)
         {14, 7, "-  2:07p "}, {0, 0, "-  0:00a "},  {11, 14, "- 11:14a "},
         {12, 51, "-  1:00 "}, {23, 59, "- 12:00 "},
     };
+    // TZ is made for the minute that the clock shows before the run, and
+    // the run made again where the clock shows another after it.
+    const auto runShowing = [](int hour, int minute) {
+        for (;;) {
+            const std::int64_t before = CurrentMinute();
+            Outcome run = RunProgram({.Tz = TzShowingAt(before * 60, hour, minute)});
+            if (CurrentMinute() == before)
+                return run;
+        }
+    };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.FirstRow);
-        const Outcome run =
-            WithinOneMinute([&] { return RunProgram({.Tz = TzShowing(c.Hour, c.Minute)}); });
+        const Outcome run = runShowing(c.Hour, c.Minute);
         EXPECT_TRUE(ExitedWith(run.Status, 0)) << run.Status;
         EXPECT_EQ(run.Err, "");
         ExpectWholeSheet(run.Out);
@@ -170,6 +184,96 @@ TEST(Clock, LocalTimeFollowsTzAndGoesPast2038)
         EXPECT_EQ(local.Minute, c.Expected.Minute);
     }
     unsetenv("TZ");
+}
+
+// The local time of day at when under TZ=tz, as "HH:MM" on standard
+// output, from the program's own code in a child process; where there is
+// none, the line on standard error, and status 1.
+ChildOutcome TimeOfDayInChild(const char *tz, std::time_t when)
+{
+    return RunInChild([=] {
+        setenv("TZ", tz, 1);
+        const TimeOfDay local = LocalTimeAt(when);
+        char shown[16];
+        const int size = std::snprintf(shown, sizeof shown, "%02d:%02d", local.Hour, local.Minute);
+        [[maybe_unused]] const ssize_t written =
+            write(STDOUT_FILENO, shown, static_cast<std::size_t>(size));
+        _exit(0);
+    });
+}
+
+// As the tz code, the program shows no time whose year a struct tm cannot
+// hold: the earliest instant it shows is 00:00:00 UTC on 1 January of the
+// year 1900 + INT_MIN, -2147481748, and the latest 23:59:59 UTC on 31
+// December of 1900 + INT_MAX, 2147485547, each as glibc's gmtime gives
+// them (and refuses the second beyond). The limit holds for the local
+// time, after the offset; a sum that overflows is out of range too.
+// Universal time, an empty TZ, adds no second. And before 1970, the time
+// of day at the turns of a minute and of a day.
+TEST(Clock, TheEarliestAndTheLatestYearThatCanBeShown)
+{
+    const std::time_t earliest = -67768040609740800;
+    const std::time_t latest = 67768036191676799;
+    const std::string none =
+        "quillhour: cannot convert the time to local time: the year is out of range\n";
+    const struct {
+        const char *Tz;
+        std::time_t When;
+        const char *Shown; // "": no time
+    } cases[] = {
+        {"UTC0", earliest, "00:00"},
+        {"UTC0", earliest - 1, ""},
+        {"UTC0", latest, "23:59"},
+        {"UTC0", latest + 1, ""},
+        {"<-01>1", earliest + 3600, "00:00"},
+        {"<-01>1", earliest + 3599, ""},
+        {"<+01>-1", latest - 3600, "23:59"},
+        {"<+01>-1", latest - 3599, ""},
+        {"<+01>-1", std::numeric_limits<std::time_t>::max(), ""},
+        {"<-01>1", std::numeric_limits<std::time_t>::min(), ""},
+        {"", latest, "23:59"},
+        {"", 59, "00:00"},
+        {"UTC0", -1, "23:59"},
+        {"UTC0", -60, "23:59"},
+        {"UTC0", -61, "23:58"},
+        {"UTC0", -86400, "00:00"},
+        {"UTC0", -86401, "23:59"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.Tz) + " at " + std::to_string(c.When));
+        const ChildOutcome run = TimeOfDayInChild(c.Tz, c.When);
+        if (*c.Shown == '\0') {
+            EXPECT_TRUE(ExitedWith(run.Status, 1)) << run.Status;
+            EXPECT_EQ(run.Writes, std::vector<std::string>{});
+            EXPECT_EQ(run.Err, none);
+        } else {
+            EXPECT_TRUE(ExitedWith(run.Status, 0)) << run.Status << run.Err;
+            EXPECT_EQ(run.Writes, std::vector<std::string>{c.Shown});
+            EXPECT_EQ(run.Err, "");
+        }
+    }
+}
+
+// The line of a run with no time holds at most 1536 bytes of its message,
+// far more than any of the program's own: one of 1536 bytes whole, one of
+// 1537 without its last.
+TEST(Clock, TheLineOfNoTimeHoldsUpTo1536BytesOfItsMessage)
+{
+    const struct {
+        std::size_t Size;
+        std::size_t Shown;
+    } cases[] = {{0, 0}, {1535, 1535}, {1536, 1536}, {1537, 1536}, {4000, 1536}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.Size) + " bytes");
+        std::string message;
+        for (std::size_t i = 0; i < c.Size; ++i)
+            message += static_cast<char>('a' + i % 26);
+        const ChildOutcome run =
+            RunInChild([&] { Fail(message.data(), message.data() + message.size()); });
+        EXPECT_TRUE(ExitedWith(run.Status, 1)) << run.Status;
+        EXPECT_EQ(run.Writes, std::vector<std::string>{});
+        EXPECT_EQ(run.Err, "quillhour: " + message.substr(0, c.Shown) + "\n");
+    }
 }
 
 // What cannot become a local time gives no sheet: the heading that waits in

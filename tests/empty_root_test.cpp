@@ -10,14 +10,12 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sched.h>
 #include <string>
 #include <unistd.h>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -107,9 +105,7 @@ TEST(EmptyRoot, UniversalTimeOrTheLineThatSaysWhereItLooked)
             ExpectNoSheet(RunProgram(launch), ZoneLine(c.Tz, c.Reason));
             continue;
         }
-        const auto [run, shown] = WithinOneMinute([&] {
-            return std::pair{RunProgram(launch), HourMinute(std::time(nullptr), c.Offset)};
-        });
+        const auto [run, shown] = RunInOneMinute(launch, c.Offset);
         ExpectSheetOf(run, shown, c.Offset == 0 ? universal : "the rule");
     }
     std::filesystem::remove_all(root.Folder);

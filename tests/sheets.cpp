@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <utility>
 
 std::string ExpectedRows(int hour, int minute)
 {
@@ -106,6 +108,20 @@ std::string HourMinute(std::time_t when, long offset)
     char text[16];
     std::snprintf(text, sizeof text, "%02ld:%02ld\n", second / 3600, second / 60 % 60);
     return text;
+}
+
+std::pair<Outcome, std::string> RunInOneMinute(const Launch &launch, long offset)
+{
+    for (;;) {
+        timespec before{};
+        clock_gettime(CLOCK_REALTIME, &before);
+        Outcome run = RunProgram(launch);
+        timespec after{};
+        clock_gettime(CLOCK_REALTIME, &after);
+        std::string shown = HourMinute(before.tv_sec, offset);
+        if (HourMinute(after.tv_sec, offset) == shown)
+            return {std::move(run), std::move(shown)};
+    }
 }
 
 std::string LocalTimeUnder(const std::string &tz, std::time_t when)

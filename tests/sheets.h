@@ -41,6 +41,13 @@ std::string TzShowing(int hour, int minute);
 // time.
 std::string HourMinute(std::time_t when, long offset);
 
+// The run, and "HH:MM\n" as HourMinute gives it, offset seconds east of
+// universal time, for the minute that the precise clock showed before the
+// run and after it alike; where that minute turned as it ran, it is run
+// again. Nothing waits for a steady minute, as WithinOneMinute does: the
+// test costs its run alone, whatever the offset's seconds.
+std::pair<Outcome, std::string> RunInOneMinute(const Launch &launch, long offset);
+
 // "HH:MM", the local time of day that the program's clock gives at when
 // under TZ=tz, in this process; TZ is unset again after.
 std::string LocalTimeUnder(const std::string &tz, std::time_t when);

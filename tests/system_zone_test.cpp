@@ -14,6 +14,7 @@
 #include <sched.h>
 #include <string>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -71,6 +72,8 @@ TEST_F(SystemZone, IsReadOrUniversalTimeOrNoSheet)
                : !ExitedWith(probe.Status, 0)
                    ? "no mount namespace of its own here, as root or in a user namespace"
                    : "");
+    const std::string fifo = Folder + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const struct {
         std::string Target; // "": no /etc/localtime
         std::optional<std::string> TzDir;
@@ -86,6 +89,10 @@ TEST_F(SystemZone, IsReadOrUniversalTimeOrNoSheet)
         {Folder + "/notzone.tab", std::nullopt, NotAZone},
         {Folder + "/empty", std::nullopt, NotAZone},
         {Folder + "/corrupt", std::nullopt, DamagedZone("more transitions than 2000")},
+        // a path the system sets, opened without a look first, as a zone
+        // folder's names are: neither is a zone file, and neither waits
+        {"/dev/null", std::nullopt, NotAZone},
+        {fifo, std::nullopt, NotAZone},
         {Folder + "/Test/BadRule", std::nullopt,
          DamagedZone("a footer that is no POSIX rule \"<X>-5:45\"")},
     };

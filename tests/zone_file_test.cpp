@@ -1,7 +1,8 @@
 // A zone file that the program reads, or cannot: on the real binary, one
-// that is there but cannot be read or used, a read that fails, and the
-// limit on descriptors, under which a zone that could not be read gives no
-// sheet.
+// that is there but cannot be read or used, a read that fails, a read that
+// a signal interrupts, standard input closed, the longest path that can be
+// opened, and the limit on descriptors, under which a zone that could not
+// be read gives no sheet.
 // SPDX-License-Identifier: MIT
 #include "sheets.h"
 #include "zones.h"
@@ -10,6 +11,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -44,15 +46,15 @@ TEST(ZoneFile, WithNoDescriptorLeftThereIsNoSheet)
         std::optional<std::string> Tz;
         int Limit;
         int Extra;
-        bool Applied;     // the zone's sheet, status 0; else status 1
-        std::string Twin; // what TZ gives its sheet with descriptors to spare
+        bool Applied; // the zone's sheet, status 0; else status 1
+        long Offset;  // east of universal time, where it is applied
     } cases[] = {
-        {Kathmandu, 3, 0, false, ""},
-        {Kathmandu, 4, 1, false, ""},
-        {"UTC", 3, 0, false, ""},
-        {std::nullopt, 3, 0, !systemZone, "UTC0"},
-        {"NPT-05:45", 3, 0, true, "NPT-05:45"},
-        {Kathmandu, 16, 0, true, "NPT-05:45"},
+        {Kathmandu, 3, 0, false, 0},
+        {Kathmandu, 4, 1, false, 0},
+        {"UTC", 3, 0, false, 0},
+        {std::nullopt, 3, 0, !systemZone, 0},
+        {"NPT-05:45", 3, 0, true, 5 * 3600 + 45 * 60},
+        {Kathmandu, 16, 0, true, 5 * 3600 + 45 * 60},
     };
     for (const auto &c : cases) {
         if (c.Limit < 16 && !stoppedFirst.empty())
@@ -60,19 +62,16 @@ TEST(ZoneFile, WithNoDescriptorLeftThereIsNoSheet)
         const bool loaderStops = c.Limit < 16 && !QUILLHOUR_STATIC_PROGRAM;
         SCOPED_TRACE(c.Tz.value_or("TZ unset") + ", limit " + std::to_string(c.Limit) + ", " +
                      std::to_string(c.Extra) + " more open");
-        const auto [limited, twin] = WithinOneMinute([&] {
-            return std::pair{
-                RunProgram({.Tz = c.Tz, .DescriptorLimit = c.Limit, .ExtraDescriptors = c.Extra}),
-                RunProgram({.Tz = c.Twin})};
-        });
+        const Launch launch{.Tz = c.Tz, .DescriptorLimit = c.Limit, .ExtraDescriptors = c.Extra};
         if (loaderStops) {
+            const Outcome limited = RunProgram(launch);
             EXPECT_TRUE(ExitedWith(limited.Status, 127)) << limited.Status << limited.Err;
             EXPECT_EQ(limited.Out, "");
         } else if (c.Applied) {
-            EXPECT_TRUE(ExitedWith(limited.Status, 0)) << limited.Status << limited.Err;
-            EXPECT_EQ(limited.Out, twin.Out);
+            const auto [limited, shown] = RunInOneMinute(launch, c.Offset);
+            ExpectSheetOf(limited, shown, "the zone");
         } else {
-            ExpectNoSheet(limited, ZoneLine(c.Tz, SystemError(EMFILE)));
+            ExpectNoSheet(RunProgram(launch), ZoneLine(c.Tz, SystemError(EMFILE)));
         }
     }
     SKIP_WHERE(stoppedFirst);
@@ -112,6 +111,91 @@ TEST(ZoneFile, AFailedReadGivesNoSheet)
                                                 "-e", "inject=read:error=EIO"}});
     ExpectNoSheet(run, ZoneLine(zone, SystemError(EIO)));
     std::remove(zone.c_str());
+}
+
+// A read of the zone file that a signal interrupts, once, injected by
+// strace: it is read again, and the zone applied; an empty file read
+// again is no zone file. A run that kept reading would meet the time limit.
+TEST(ZoneFile, AnInterruptedReadIsReadAgain)
+{
+    SKIP_WHERE(NoTracing());
+    const auto interrupted = [](const std::string &zone) {
+        return Launch{.Tz = zone,
+                      .Wrapper = {"timeout", "60", "strace", "-qq", "-o", "/dev/null", "-P", zone,
+                                  "-e", "inject=read:error=EINTR:when=1"}};
+    };
+    const std::string zone = ZoneFileOf("<+0545>-5:45");
+    const auto [run, shown] = RunInOneMinute(interrupted(zone), 5 * 3600 + 45 * 60);
+    ExpectSheetOf(run, shown, "the zone file");
+    const std::string empty = TempFileOf("");
+    ExpectNoSheet(RunProgram(interrupted(empty)), ZoneLine(empty, NotAZone));
+    std::remove(zone.c_str());
+    std::remove(empty.c_str());
+}
+
+// With standard input closed, the zone file is opened as descriptor 0,
+// and read as any other.
+TEST(ZoneFile, WithStandardInputClosedTheZoneIsRead)
+{
+    const std::string zone = ZoneFileOf("<+0545>-5:45");
+    const Launch launch{.Tz = zone, .Prepare = [] {
+                            close(STDIN_FILENO);
+                        }};
+    const auto [run, shown] = RunInOneMinute(launch, 5 * 3600 + 45 * 60);
+    ExpectSheetOf(run, shown, "the zone file");
+    std::remove(zone.c_str());
+}
+
+// The longest path that Linux opens is 4095 bytes before its NUL: a zone
+// named by a path that long, or by a name whose path under TZDIR is that
+// long, is read; a byte more is too long, and so is one far longer.
+// Slashes pad each out, in the path, in TZDIR and in the name, under a
+// TZDIR of the longest and of the root alone.
+TEST(ZoneFile, TheLongestPathThatLinuxOpensIsRead)
+{
+    const std::string folder = TempFolder();
+    std::filesystem::create_directory(folder + "/Test");
+    std::filesystem::rename(ZoneFileOf("<+0545>-5:45"), folder + "/Test/Closing");
+    const std::string zone = folder + "/Test/Closing"; // +05:45
+    const auto slashes = [](std::size_t length, std::size_t others) {
+        return std::string(length - others, '/');
+    };
+    const std::string tooLong = SystemError(ENAMETOOLONG);
+    const std::size_t longest = 4095;
+    const std::string name = "Test/Closing";
+    const struct {
+        std::string Tz;
+        std::optional<std::string> TzDir;
+        std::string Reason; // "": the zone's sheet
+    } cases[] = {
+        {slashes(longest, zone.size()) + zone, std::nullopt, ""},
+        {slashes(longest + 1, zone.size()) + zone, std::nullopt, tooLong},
+        {name, folder + slashes(longest, folder.size() + 1 + name.size()), ""},
+        {name, folder + slashes(longest + 1, folder.size() + 1 + name.size()), tooLong},
+        {"Test" + slashes(longest, folder.size() + 1 + name.size()) + "/Closing", folder, ""},
+        {"Test" + slashes(longest + 1, folder.size() + 1 + name.size()) + "/Closing", folder,
+         tooLong},
+        {folder.substr(1) + slashes(longest, folder.size() + 1 + name.size()) + name, "/", ""},
+        {folder.substr(1) + slashes(longest + 1, folder.size() + 1 + name.size()) + name, "/",
+         tooLong},
+        {slashes(3 * longest, zone.size()) + zone, std::nullopt, tooLong},
+        {"Test" + slashes(3 * longest, folder.size() + 1 + name.size()) + "/Closing", folder,
+         tooLong},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE("TZ of " + std::to_string(c.Tz.size()) + " bytes, TZDIR of " +
+                     std::to_string(c.TzDir.value_or("").size()));
+        Launch launch{.Tz = c.Tz};
+        if (c.TzDir)
+            launch.Env = {"TZDIR=" + *c.TzDir};
+        if (!c.Reason.empty()) {
+            ExpectNoSheet(RunProgram(launch), ZoneLine(c.Tz, c.Reason));
+            continue;
+        }
+        const auto [run, shown] = RunInOneMinute(launch, 20700);
+        ExpectSheetOf(run, shown, "the zone file");
+    }
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // What TZ may name besides a zone file, on the real binary: a FIFO, a pipe,
-// a device, a folder. Each run ends at once with its line and no sheet;
-// a run that waited would be killed by the time limit and fail. And the
+// a device, a folder, a socket. Each run ends at once with its line and no
+// sheet; a run that waited would be killed by the time limit and fail.
+// Names with and without a ".." part, which is looked at first. And the
 // transitions at one instant of a zone file: the later stands, before the
 // footer's rule takes over as after it.
 // SPDX-License-Identifier: MIT
@@ -10,10 +11,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -78,6 +84,113 @@ TEST(ZoneKind, ADeviceOrAFolderEndsTheRunAtOnce)
     ExpectNoSheet(RunProgram({.Tz = climb, .Env = {"TZDIR=" + folder}, .Wrapper = TimeLimit}),
                   ZoneLine(climb, NotAZoneFile("a character device")));
     std::filesystem::remove_all(folder);
+}
+
+// A folder of zones, for TZDIR, in a folder of its own: FIFOs beside it
+// and in it, and folders and FIFOs in it whose names are dots that make no
+// ".." part.
+std::string FolderOfFifos()
+{
+    const std::string folder = TempFolder();
+    const std::string zones = folder + "/zones";
+    for (const char *name : {"sub", ".f", "..x", "x..", "..."})
+        std::filesystem::create_directories(zones + "/" + name);
+    for (const char *fifo :
+         {"/fifo", "/zones/fifo", "/zones/.f/fifo", "/zones/..x/fifo", "/zones/x../fifo",
+          "/zones/.../fifo", "/zones/sub/.f", "/zones/sub/..x", "/zones/sub/x..", "/zones/sub/..."})
+        EXPECT_EQ(mkfifo((folder + fifo).c_str(), 0600), 0) << fifo;
+    return folder;
+}
+
+// A name under TZDIR with a ".." part may lead out of it, and is looked at
+// before it is opened, wherever the part stands: a FIFO is named so. A
+// name without one is opened, without waiting for a writer, and what it
+// reads is no zone file: dots that make no ".." part are such names.
+TEST(ZoneKind, ANameWithADotDotPartIsLookedAtFirst)
+{
+    const std::string folder = FolderOfFifos();
+    const std::string fifo = NotAZoneFile("a FIFO");
+    const struct {
+        const char *Tz;
+        std::string Reason;
+    } cases[] = {
+        {"../fifo", fifo},      {"sub/../fifo", fifo},  {"fifo", NotAZone},
+        {"./fifo", NotAZone},   {".f/fifo", NotAZone},  {"..x/fifo", NotAZone},
+        {"x../fifo", NotAZone}, {".../fifo", NotAZone}, {"sub/.f", NotAZone},
+        {"sub/..x", NotAZone},  {"sub/x..", NotAZone},  {"sub/...", NotAZone},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string("TZ=") + c.Tz);
+        ExpectNoSheet(
+            RunProgram({.Tz = c.Tz, .Env = {"TZDIR=" + folder + "/zones"}, .Wrapper = TimeLimit}),
+            ZoneLine(c.Tz, c.Reason));
+    }
+    std::filesystem::remove_all(folder);
+}
+
+// A ".." at the end of a name, or alone, leads to a folder, which is
+// looked at too: in a folder that may be searched but not read, it is a
+// folder, where "." alone, opened as any name is, cannot be read.
+TEST(ZoneKind, ANameThatEndsInADotDotPartIsLookedAtFirst)
+{
+    SKIP_WHERE(NoRunWithoutReadOverride());
+    const std::string folder = FolderOfFifos();
+    const std::string zones = folder + "/zones";
+    chmod(zones.c_str(), 0300);
+    chmod(folder.c_str(), 0300);
+    const std::pair<const char *, std::string> cases[] = {
+        {"sub/..", NotAZoneFile("a directory")},
+        {"..", NotAZoneFile("a directory")},
+        {".", SystemError(EACCES)},
+    };
+    for (const auto &[tz, reason] : cases) {
+        SCOPED_TRACE(std::string("TZ=") + tz);
+        ExpectNoSheet(RunProgram({.Tz = tz,
+                                  .Env = {"TZDIR=" + zones},
+                                  .Wrapper = TimeLimit,
+                                  .NoReadOverride = true}),
+                      ZoneLine(tz, reason));
+    }
+    chmod(folder.c_str(), 0700);
+    chmod(zones.c_str(), 0700);
+    std::filesystem::remove_all(folder);
+}
+
+// A socket, bound to a name in a folder of its own: a name relative to
+// that folder, since the path of a socket has a bound of its own.
+TEST(ZoneKind, ASocketEndsTheRunAtOnce)
+{
+    const std::string folder = TempFolder();
+    const ChildOutcome bound = RunInChild([&] {
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strcpy(address.sun_path, "socket");
+        _exit(chdir(folder.c_str()) == 0 && fd >= 0 &&
+                      bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0
+                  ? 0
+                  : 1);
+    });
+    ASSERT_TRUE(ExitedWith(bound.Status, 0)) << bound.Status;
+    const std::string socket = folder + "/socket";
+    ExpectNoSheet(RunProgram({.Tz = socket, .Wrapper = TimeLimit}),
+                  ZoneLine(socket, NotAZoneFile("a socket")));
+    std::filesystem::remove_all(folder);
+}
+
+// A block device, the first that /dev holds: a machine without one, as a
+// container may be, cannot show it.
+TEST(ZoneKind, ABlockDeviceEndsTheRunAtOnce)
+{
+    std::string device;
+    for (const auto &entry : std::filesystem::directory_iterator("/dev"))
+        if (entry.is_block_file() && !entry.is_symlink()) {
+            device = entry.path();
+            break;
+        }
+    SKIP_WHERE(device.empty() ? "no block device in /dev here" : "");
+    ExpectNoSheet(RunProgram({.Tz = device, .Wrapper = TimeLimit}),
+                  ZoneLine(device, NotAZoneFile("a block device")));
 }
 
 // A terminal, named by its path, is a character device like any other: it

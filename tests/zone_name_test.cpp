@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -173,6 +172,7 @@ TEST_F(ZoneName, NamesOfUniversalTimeNeedNoFile)
         {"xUTC", NoSuchZoneIn(empty)},
         {"Zul", NoSuchZoneIn(empty)},
         {"EtcUTC", NoSuchZoneIn(empty)},
+        {"Etc_UTC", NoSuchZoneIn(empty)},
         {"Etc/", NoSuchZoneIn(empty)},
         {"Etc/Etc/UTC", NoSuchZoneIn(empty)},
         {"Etc/UTC/", NoSuchZoneIn(empty)},
@@ -190,9 +190,7 @@ TEST_F(ZoneName, NamesOfUniversalTimeNeedNoFile)
             ExpectNoSheet(RunProgram(launch), ZoneLine(c.Tz, c.Expected));
             continue;
         }
-        const auto [run, shown] = WithinOneMinute([&] {
-            return std::pair{RunProgram(launch), HourMinute(std::time(nullptr), 0)};
-        });
+        const auto [run, shown] = RunInOneMinute(launch, 0);
         ExpectSheetOf(run, shown, universal);
     }
     std::filesystem::remove_all(empty);
@@ -203,9 +201,17 @@ TEST_F(ZoneName, NamesOfUniversalTimeNeedNoFile)
     std::filesystem::create_directory(zones + "/Etc");
     std::filesystem::copy_file(Folder + "/Asia/Kathmandu", zones + "/UTC");
     std::filesystem::copy_file(Folder + "/empty", zones + "/Etc/GMT");
-    ExpectSheetOfDate({.Tz = "UTC", .Env = {"TZDIR=" + zones}});
+    std::filesystem::create_directory(zones + "/Zulu");
+    const auto [kathmandu, shown] =
+        RunInOneMinute({.Tz = "UTC", .Env = {"TZDIR=" + zones}}, 5 * 3600 + 45 * 60);
+    ExpectSheetOf(kathmandu, shown, "Kathmandu's file");
     ExpectNoSheet(RunProgram({.Tz = "Etc/GMT", .Env = {"TZDIR=" + zones}}),
                   ZoneLine("Etc/GMT", NotAZone));
+    // nor is a folder of such a name, nor one that cannot be looked in
+    ExpectNoSheet(RunProgram({.Tz = "Zulu", .Env = {"TZDIR=" + zones}}),
+                  ZoneLine("Zulu", "a directory, not a zone file"));
+    ExpectNoSheet(RunProgram({.Tz = "GMT", .Env = {"TZDIR=" + zones + "/UTC"}}),
+                  ZoneLine("GMT", SystemError(ENOTDIR)));
     std::filesystem::remove_all(zones);
 }
 

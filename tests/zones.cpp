@@ -121,8 +121,11 @@ std::string TzifBytes(const TzifParts &parts)
     const auto block = [&](int width) {
         std::string data = "TZif" + std::string(1, parts.Version) + std::string(15, '\0');
         const std::size_t types = parts.Types.size();
-        for (const std::size_t field : {types, types, parts.Leaps.size(), parts.Times.size(), types,
-                                        parts.Abbreviations.size()})
+        const std::vector<int> none(types, 0);
+        const std::vector<int> &standard = parts.Standard.value_or(none);
+        const std::vector<int> &universal = parts.Universal.value_or(none);
+        for (const std::size_t field : {universal.size(), standard.size(), parts.Leaps.size(),
+                                        parts.Times.size(), types, parts.Abbreviations.size()})
             PutBigEndian(data, field, 4);
         for (const long long time : parts.Times)
             PutBigEndian(data, static_cast<unsigned long long>(time), width);
@@ -138,7 +141,11 @@ std::string TzifBytes(const TzifParts &parts)
             PutBigEndian(data, static_cast<unsigned long long>(at), width);
             PutBigEndian(data, static_cast<unsigned long long>(correction), 4);
         }
-        return data + std::string(2 * types, '\0'); // standard and local indicators
+        for (const int indicator : standard)
+            data += static_cast<char>(indicator);
+        for (const int indicator : universal)
+            data += static_cast<char>(indicator);
+        return data;
     };
     if (parts.Version == '\0')
         return block(4) + parts.Footer;

@@ -47,6 +47,8 @@ inline std::string DamagedZone(const std::string &damage)
 // The parts of a zone file in TZif, to be written byte by byte as they
 // stand, right or wrong: each data block is written from the same parts,
 // with 32-bit times in the first; Footer is the bytes after the last block.
+// The header's counts are the sizes of the parts; the indicators, where
+// none are given, are a 0 for each type.
 struct TzifParts {
     char Version = '2'; // '\0' for version 1, which has one block alone
     std::vector<long long> Times{};
@@ -60,6 +62,8 @@ struct TzifParts {
     std::string Abbreviations = std::string("UTC", 4);
     std::vector<std::pair<long long, long long>> Leaps{}; // instant, correction
     std::string Footer = "\nUTC0\n";
+    std::optional<std::vector<int>> Standard{};  // standard-time indicators
+    std::optional<std::vector<int>> Universal{}; // universal-time indicators
 };
 
 // The bytes of a zone file of these parts.
