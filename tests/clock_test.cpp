@@ -7,6 +7,7 @@
 #include "output.h"
 #include "sheet.h"
 #include "sheets.h"
+#include "skips.h"
 
 #include <gtest/gtest.h>
 

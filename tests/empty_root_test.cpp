@@ -4,6 +4,7 @@
 // other zone no sheet, with the line that says where it was looked for.
 // SPDX-License-Identifier: MIT
 #include "sheets.h"
+#include "skips.h"
 #include "zones.h"
 
 #include <gtest/gtest.h>

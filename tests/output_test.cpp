@@ -2,6 +2,10 @@
 // real binary with real files, sockets, pipes and pseudo-terminals.
 // SPDX-License-Identifier: MIT
 #include "sheets.h"
+#include "skips.h"
+#include "strace.h"
+#include "tempfiles.h"
+#include "terminal.h"
 
 #include <gtest/gtest.h>
 
@@ -34,26 +38,6 @@ std::string Joined(const std::vector<std::string> &writes, std::size_t count)
     for (std::size_t i = 0; i < count; ++i)
         text += writes[i];
     return text;
-}
-
-// strace, logging every write and close in full to log, and injecting a
-// fault if one is given: what strace's inject= takes for the syscalls it
-// traces, such as "write:error=EIO:when=3". Given a path, it traces only
-// the syscalls on that file.
-std::vector<std::string> Strace(const std::string &log, const std::string &fault = "",
-                                const std::string &path = "")
-{
-    std::vector<std::string> words = {
-        "strace", "-qq", "-xx", "-s", "4096", "-o", log, "-e", "trace=write,close"};
-    if (!fault.empty()) {
-        words.push_back("-e");
-        words.push_back("inject=" + fault);
-    }
-    if (!path.empty()) {
-        words.push_back("-P");
-        words.push_back(path);
-    }
-    return words;
 }
 
 struct TracedRun {

@@ -3,7 +3,10 @@
 // limit on descriptors, under which a zone that could not be read gives no
 // sheet.
 // SPDX-License-Identifier: MIT
+#include "capabilities.h"
 #include "sheets.h"
+#include "skips.h"
+#include "strace.h"
 #include "zones.h"
 
 #include <gtest/gtest.h>
@@ -107,9 +110,7 @@ TEST(ZoneFile, AFailedReadGivesNoSheet)
 {
     SKIP_WHERE(NoTracing());
     const std::string zone = ZoneFileOf("<+0545>-5:45");
-    const Outcome run = RunProgram({.Tz = zone,
-                                    .Wrapper = {"strace", "-qq", "-o", "/dev/null", "-P", zone,
-                                                "-e", "inject=read:error=EIO"}});
+    const Outcome run = RunProgram({.Tz = zone, .Wrapper = Strace("", "read:error=EIO", zone)});
     ExpectNoSheet(run, ZoneLine(zone, SystemError(EIO)));
     std::remove(zone.c_str());
 }

@@ -6,6 +6,8 @@
 // SPDX-License-Identifier: MIT
 #include "process.h"
 #include "sheets.h"
+#include "skips.h"
+#include "terminal.h"
 #include "zones.h"
 
 #include <gtest/gtest.h>

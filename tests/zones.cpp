@@ -3,6 +3,8 @@
 // SPDX-License-Identifier: MIT
 #include "zones.h"
 
+#include "skips.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -143,13 +145,6 @@ std::string TzifBytes(const TzifParts &parts)
     if (parts.Version == '\0')
         return block(4) + parts.Footer;
     return block(4) + block(8) + parts.Footer;
-}
-
-std::string TempFileOf(const std::string &bytes)
-{
-    const std::string path = TempPath();
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
 }
 
 std::string ZoneFileOf(const std::string &rule)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "process.h"
+#include "tempfiles.h"
 
 #include <gtest/gtest.h>
 
@@ -64,9 +65,6 @@ struct TzifParts {
 
 // The bytes of a zone file of these parts.
 std::string TzifBytes(const TzifParts &parts);
-
-// A new file in TMPDIR with these bytes, for the caller to remove.
-std::string TempFileOf(const std::string &bytes);
 
 // A new zone file in TMPDIR, for the caller to remove, of one zone type,
 // +05:45 under the abbreviation "+0545", which the zone changes to in the
