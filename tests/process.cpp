@@ -191,6 +191,10 @@ bool ExitedWith(int status, int code)
     return WIFEXITED(status) && WEXITSTATUS(status) == code;
 }
 
+// A body that hangs, as one that writes without end into the socket that
+// no one reads until it ends, is stopped by SIGALRM after this long.
+constexpr unsigned ChildSeconds = 30;
+
 ChildOutcome RunInChild(const std::function<void()> &body)
 {
     int ends[2];
@@ -204,6 +208,7 @@ ChildOutcome RunInChild(const std::function<void()> &body)
         dup2(ends[1], STDOUT_FILENO);
         dup2(err[1], STDERR_FILENO);
         unsetenv("TZDIR"); // as in RunProgram: the zone is the body's to name
+        alarm(ChildSeconds);
         body();
         _exit(125);
     }

@@ -73,7 +73,7 @@ struct ChildOutcome {
 // Calls body in a child process whose standard output is a SOCK_SEQPACKET
 // socket, which keeps write boundaries, and whose standard error is
 // captured, and from which TZDIR is gone. The body ends the child; if it
-// returns, the status is 125.
+// returns, the status is 125; a body that hangs is ended by SIGALRM.
 ChildOutcome RunInChild(const std::function<void()> &body);
 
 // The writes of RunInChild, for a body that must end with status 0.
