@@ -12,9 +12,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <optional>
+#include <string>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -40,21 +43,30 @@ std::string Joined(const std::vector<std::string> &writes, std::size_t count)
     return text;
 }
 
+// The run ended as a failed write ends it: status 217, and the report.
+void ExpectReport(const Outcome &run)
+{
+    EXPECT_TRUE(ExitedWith(run.Status, 217)) << run.Status;
+    EXPECT_TRUE(IsWriteFailedReport(run.Err)) << run.Err;
+}
+
 struct TracedRun {
     Outcome Run;
     std::string Arrived;             // what reached standard output's file or terminal
     std::vector<std::string> Writes; // the writes to standard output, as traced
 };
 
-// Runs the program under strace with a regular file as standard output,
-// tracing the syscalls on that file alone.
-TracedRun RunToFile(const std::string &fault = "")
+// Runs the program under strace, with the faults given, and with a
+// regular file as standard output, tracing the syscalls on that file
+// alone.
+TracedRun RunToFile(const std::vector<std::string> &faults = {},
+                    const std::optional<std::string> &tz = std::nullopt)
 {
     const std::string file = TempPath();
     const std::string log = TempPath();
     const int fd = open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     TracedRun run;
-    run.Run = RunProgram({.Wrapper = Strace(log, fault, file), .Stdout = fd});
+    run.Run = RunProgram({.Tz = tz, .Wrapper = Strace(log, faults, file), .Stdout = fd});
     close(fd);
     run.Arrived = ReadFile(file);
     run.Writes = WritesToStdout(log);
@@ -69,11 +81,13 @@ TracedRun RunOnTerminalAt1407(int failingWrite)
 {
     return WithinOneMinute([&] {
         const std::string log = TempPath();
-        const std::vector<std::string> strace = Strace(
-            log, failingWrite != 0 ? "write:error=EIO:when=" + std::to_string(failingWrite) : "");
+        std::vector<std::string> faults;
+        if (failingWrite != 0)
+            faults.push_back("write:error=EIO:when=" + std::to_string(failingWrite));
         const Terminal terminal = OpenTerminal();
         TracedRun run;
-        run.Run = RunProgram({.Tz = TzShowing(14, 7), .Wrapper = strace, .Stdout = terminal.Slave});
+        run.Run = RunProgram(
+            {.Tz = TzShowing(14, 7), .Wrapper = Strace(log, faults), .Stdout = terminal.Slave});
         run.Arrived = DrainTerminal(terminal);
         run.Writes = WritesToStdout(log);
         std::remove(log.c_str());
@@ -106,7 +120,7 @@ TEST(Output, LeavesInOneWriteWhenNotATerminal)
 TEST(Output, AnInterruptedWriteIsRetriedAndAShortOneFails)
 {
     SKIP_WHERE(NoTracing());
-    const TracedRun interrupted = RunToFile("write:error=EINTR:when=1");
+    const TracedRun interrupted = RunToFile({"write:error=EINTR:when=1"});
     EXPECT_TRUE(ExitedWith(interrupted.Run.Status, 0)) << interrupted.Run.Status;
     ASSERT_EQ(interrupted.Writes.size(), 2u);
     EXPECT_EQ(interrupted.Writes[1], interrupted.Writes[0]);
@@ -114,11 +128,23 @@ TEST(Output, AnInterruptedWriteIsRetriedAndAShortOneFails)
     ExpectWholeSheet(interrupted.Arrived);
 
     // strace returns 100 without writing anything: the rest is dropped.
-    const TracedRun shortened = RunToFile("write:retval=100:when=1");
-    EXPECT_TRUE(ExitedWith(shortened.Run.Status, 217)) << shortened.Run.Status;
-    EXPECT_TRUE(IsWriteFailedReport(shortened.Run.Err)) << shortened.Run.Err;
+    const TracedRun shortened = RunToFile({"write:retval=100:when=1"});
+    ExpectReport(shortened.Run);
     EXPECT_EQ(shortened.Writes.size(), 1u);
     EXPECT_EQ(shortened.Arrived, "");
+}
+
+// A write that takes nothing has failed, though errno still says EINTR:
+// here from isatty's ioctl, failed with EINTR by strace, since strace
+// fails one call of a syscall alone. TZ is empty, universal time, which
+// reads no file that could leave another error in errno before the write.
+TEST(Output, AWriteThatTakesNothingFailsAfterAnInterruptedCall)
+{
+    SKIP_WHERE(NoTracing());
+    const TracedRun run = RunToFile({"ioctl:error=EINTR", "write:retval=0:when=1"}, "");
+    ExpectReport(run.Run);
+    EXPECT_EQ(run.Writes.size(), 1u) << "a write that takes nothing is not tried again";
+    EXPECT_EQ(run.Arrived, "");
 }
 
 // A sheet is out only once standard output is closed: a failed close is a
@@ -132,9 +158,13 @@ TEST(Output, AFailedCloseIsAFailedWrite)
     } cases[] = {{"close:error=EIO", 217}, {"close:error=EDQUOT", 217}, {"close:error=EINTR", 0}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Fault);
-        const TracedRun run = RunToFile(c.Fault);
-        EXPECT_TRUE(ExitedWith(run.Run.Status, c.Status)) << run.Run.Status << run.Run.Err;
-        EXPECT_EQ(IsWriteFailedReport(run.Run.Err), c.Status != 0) << run.Run.Err;
+        const TracedRun run = RunToFile({c.Fault});
+        if (c.Status != 0) {
+            ExpectReport(run.Run);
+        } else {
+            EXPECT_TRUE(ExitedWith(run.Run.Status, 0)) << run.Run.Status;
+            EXPECT_EQ(run.Run.Err, "");
+        }
         ExpectWholeSheet(run.Arrived);
     }
 }
@@ -173,8 +203,7 @@ TEST(Output, FailedTerminalWriteEndsTheRunWithTheReport)
     for (std::size_t failing : {std::size_t{1}, std::size_t{2}, std::size_t{3}, expected.size()}) {
         SCOPED_TRACE("write " + std::to_string(failing) + " fails");
         const TracedRun run = RunOnTerminalAt1407(static_cast<int>(failing));
-        EXPECT_TRUE(ExitedWith(run.Run.Status, 217)) << run.Run.Status;
-        EXPECT_TRUE(IsWriteFailedReport(run.Run.Err)) << run.Run.Err;
+        ExpectReport(run.Run);
         EXPECT_EQ(run.Writes.size(), failing) << "nothing more is written after the failure";
         EXPECT_EQ(run.Arrived, Joined(expected, failing - 1));
     }
@@ -199,9 +228,7 @@ TEST(Output, AFailedLastFlushIsReported)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
-        const Outcome run = RunProgram(c.How);
-        EXPECT_TRUE(ExitedWith(run.Status, 217)) << run.Status;
-        EXPECT_TRUE(IsWriteFailedReport(run.Err)) << run.Err;
+        ExpectReport(RunProgram(c.How));
     }
     close(full);
     close(pipeEnds[1]);
@@ -212,9 +239,7 @@ TEST(Output, AHungUpTerminalIsReported)
     SKIP_WHERE(NoTerminal());
     Terminal hungUp = OpenTerminal();
     close(hungUp.Master);
-    const Outcome run = RunProgram({.Stdout = hungUp.Slave});
-    EXPECT_TRUE(ExitedWith(run.Status, 217)) << run.Status;
-    EXPECT_TRUE(IsWriteFailedReport(run.Err)) << run.Err;
+    ExpectReport(RunProgram({.Stdout = hungUp.Slave}));
     close(hungUp.Slave);
 }
 

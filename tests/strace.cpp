@@ -6,17 +6,18 @@
 
 #include <fstream>
 
-std::vector<std::string> Strace(const std::string &log, const std::string &fault,
+std::vector<std::string> Strace(const std::string &log, const std::vector<std::string> &faults,
                                 const std::string &path)
 {
     // strace injects a fault only into a syscall that it traces.
     std::string traced = "trace=write,close";
-    const std::string faulted = fault.substr(0, fault.find(':'));
-    if (!faulted.empty() && faulted != "write" && faulted != "close")
-        traced += "," + faulted;
+    for (const std::string &fault : faults)
+        if (const std::string call = fault.substr(0, fault.find(':'));
+            call != "write" && call != "close")
+            traced += "," + call;
     std::vector<std::string> words = {
         "strace", "-qq", "-xx", "-s", "4096", "-o", log.empty() ? "/dev/null" : log, "-e", traced};
-    if (!fault.empty()) {
+    for (const std::string &fault : faults) {
         words.push_back("-e");
         words.push_back("inject=" + fault);
     }

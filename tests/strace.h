@@ -9,11 +9,12 @@
 
 // The words that run a program under strace, before the program's own
 // (Launch's Wrapper): quiet, and logging to log, or to /dev/null where it
-// is "", every write and close and the syscall of the fault, with all
-// their bytes in hex. A fault, if one is given, is what strace's inject=
-// takes, such as "write:error=EIO:when=3"; given a path, only the
-// syscalls on that file are traced and so faulted.
-std::vector<std::string> Strace(const std::string &log = "", const std::string &fault = "",
+// is "", every write and close and the syscalls of the faults, with all
+// their bytes in hex. Each fault is what strace's inject= takes, such as
+// "write:error=EIO:when=3", one for each syscall at most; given a path,
+// only the syscalls on that file are traced and so faulted.
+std::vector<std::string> Strace(const std::string &log = "",
+                                const std::vector<std::string> &faults = {},
                                 const std::string &path = "");
 
 // Why strace cannot trace the program here, as a build chroot or a

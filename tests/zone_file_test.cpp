@@ -110,7 +110,7 @@ TEST(ZoneFile, AFailedReadGivesNoSheet)
 {
     SKIP_WHERE(NoTracing());
     const std::string zone = ZoneFileOf("<+0545>-5:45");
-    const Outcome run = RunProgram({.Tz = zone, .Wrapper = Strace("", "read:error=EIO", zone)});
+    const Outcome run = RunProgram({.Tz = zone, .Wrapper = Strace("", {"read:error=EIO"}, zone)});
     ExpectNoSheet(run, ZoneLine(zone, SystemError(EIO)));
     std::remove(zone.c_str());
 }
