@@ -51,9 +51,7 @@ struct EmptyRoot {
 EmptyRoot MakeEmptyRoot()
 {
     EmptyRoot root{TempFolder(), {}};
-    const char *program = std::getenv("QUILLHOUR_PROGRAM");
-    std::filesystem::copy_file(program != nullptr && *program != '\0' ? program : QUILLHOUR_PATH,
-                               root.Folder + "/quillhour");
+    std::filesystem::copy_file(ProgramPath(), root.Folder + "/quillhour");
     root.Run.Program = "/quillhour";
     if (const char *emulator = std::getenv("QUILLHOUR_EMULATOR"); emulator && *emulator) {
         std::filesystem::copy_file(emulator, root.Folder + "/emulator");

@@ -4,12 +4,14 @@
 #include "sheets.h"
 #include "skips.h"
 #include "strace.h"
+#include "symbols.h"
 #include "tempfiles.h"
 #include "terminal.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
 #include <optional>
@@ -43,11 +45,28 @@ std::string Joined(const std::vector<std::string> &writes, std::size_t count)
     return text;
 }
 
-// The run ended as a failed write ends it: status 217, and the report.
-void ExpectReport(const Outcome &run)
+// The functions that find a failure, as the symbol table names them: a
+// write that fails, during the run or at the end, fails in FlushOutput;
+// the close, in FinishRun, or, where the build put FinishRun in line, as
+// a build with link-time optimisation does, in main, its one caller.
+const std::string InFlushOutput = "_Z11FlushOutputv";
+std::string InFinishRun()
+{
+    return HasFunction("_Z9FinishRunv") ? "_Z9FinishRunv" : "main";
+}
+
+// The run ended as a failed write ends it: status 217, and the report,
+// whose code address lies in the function that found the failure. The run
+// must have a fixed layout, so that the address can be named. Where the
+// functions cannot be named, as in a stripped binary, the test skips once
+// the rest is checked.
+void ExpectReportFrom(const Outcome &run, const std::string &function)
 {
     EXPECT_TRUE(ExitedWith(run.Status, 217)) << run.Status;
-    EXPECT_TRUE(IsWriteFailedReport(run.Err)) << run.Err;
+    const std::optional<std::uint64_t> address = ReportedAddress(run.Err);
+    ASSERT_TRUE(address) << "no report of a failed write: \"" << run.Err << '"';
+    SKIP_WHERE(NoFunctionNames());
+    EXPECT_EQ(FunctionReturnedTo(*address), function) << run.Err;
 }
 
 struct TracedRun {
@@ -66,7 +85,8 @@ TracedRun RunToFile(const std::vector<std::string> &faults = {},
     const std::string log = TempPath();
     const int fd = open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     TracedRun run;
-    run.Run = RunProgram({.Tz = tz, .Wrapper = Strace(log, faults, file), .Stdout = fd});
+    run.Run = RunProgram(
+        {.Tz = tz, .Wrapper = Strace(log, faults, file), .Stdout = fd, .FixedLayout = true});
     close(fd);
     run.Arrived = ReadFile(file);
     run.Writes = WritesToStdout(log);
@@ -86,8 +106,10 @@ TracedRun RunOnTerminalAt1407(int failingWrite)
             faults.push_back("write:error=EIO:when=" + std::to_string(failingWrite));
         const Terminal terminal = OpenTerminal();
         TracedRun run;
-        run.Run = RunProgram(
-            {.Tz = TzShowing(14, 7), .Wrapper = Strace(log, faults), .Stdout = terminal.Slave});
+        run.Run = RunProgram({.Tz = TzShowing(14, 7),
+                              .Wrapper = Strace(log, faults),
+                              .Stdout = terminal.Slave,
+                              .FixedLayout = true});
         run.Arrived = DrainTerminal(terminal);
         run.Writes = WritesToStdout(log);
         std::remove(log.c_str());
@@ -129,7 +151,7 @@ TEST(Output, AnInterruptedWriteIsRetriedAndAShortOneFails)
 
     // strace returns 100 without writing anything: the rest is dropped.
     const TracedRun shortened = RunToFile({"write:retval=100:when=1"});
-    ExpectReport(shortened.Run);
+    ExpectReportFrom(shortened.Run, InFlushOutput);
     EXPECT_EQ(shortened.Writes.size(), 1u);
     EXPECT_EQ(shortened.Arrived, "");
 }
@@ -142,7 +164,7 @@ TEST(Output, AWriteThatTakesNothingFailsAfterAnInterruptedCall)
 {
     SKIP_WHERE(NoTracing());
     const TracedRun run = RunToFile({"ioctl:error=EINTR", "write:retval=0:when=1"}, "");
-    ExpectReport(run.Run);
+    ExpectReportFrom(run.Run, InFlushOutput);
     EXPECT_EQ(run.Writes.size(), 1u) << "a write that takes nothing is not tried again";
     EXPECT_EQ(run.Arrived, "");
 }
@@ -160,7 +182,7 @@ TEST(Output, AFailedCloseIsAFailedWrite)
         SCOPED_TRACE(c.Fault);
         const TracedRun run = RunToFile({c.Fault});
         if (c.Status != 0) {
-            ExpectReport(run.Run);
+            ExpectReportFrom(run.Run, InFinishRun());
         } else {
             EXPECT_TRUE(ExitedWith(run.Run.Status, 0)) << run.Run.Status;
             EXPECT_EQ(run.Run.Err, "");
@@ -203,7 +225,7 @@ TEST(Output, FailedTerminalWriteEndsTheRunWithTheReport)
     for (std::size_t failing : {std::size_t{1}, std::size_t{2}, std::size_t{3}, expected.size()}) {
         SCOPED_TRACE("write " + std::to_string(failing) + " fails");
         const TracedRun run = RunOnTerminalAt1407(static_cast<int>(failing));
-        ExpectReport(run.Run);
+        ExpectReportFrom(run.Run, InFlushOutput);
         EXPECT_EQ(run.Writes.size(), failing) << "nothing more is written after the failure";
         EXPECT_EQ(run.Arrived, Joined(expected, failing - 1));
     }
@@ -222,13 +244,14 @@ TEST(Output, AFailedLastFlushIsReported)
         const char *Name;
         Launch How;
     } cases[] = {
-        {"/dev/full", {.Stdout = full}},
-        {"closed standard output", {.CloseStdout = true}},
-        {"pipe without reader, SIGPIPE ignored", {.Stdout = pipeEnds[1], .IgnoreSigpipe = true}},
+        {"/dev/full", {.Stdout = full, .FixedLayout = true}},
+        {"closed standard output", {.CloseStdout = true, .FixedLayout = true}},
+        {"pipe without reader, SIGPIPE ignored",
+         {.Stdout = pipeEnds[1], .IgnoreSigpipe = true, .FixedLayout = true}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
-        ExpectReport(RunProgram(c.How));
+        ExpectReportFrom(RunProgram(c.How), InFlushOutput);
     }
     close(full);
     close(pipeEnds[1]);
@@ -239,7 +262,7 @@ TEST(Output, AHungUpTerminalIsReported)
     SKIP_WHERE(NoTerminal());
     Terminal hungUp = OpenTerminal();
     close(hungUp.Master);
-    ExpectReport(RunProgram({.Stdout = hungUp.Slave}));
+    ExpectReportFrom(RunProgram({.Stdout = hungUp.Slave, .FixedLayout = true}), InFlushOutput);
     close(hungUp.Slave);
 }
 

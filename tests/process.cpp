@@ -17,6 +17,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <sys/personality.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -91,17 +92,19 @@ std::string SystemError(int error)
     return text.Out;
 }
 
+std::string ProgramPath()
+{
+    const char *program = std::getenv("QUILLHOUR_PROGRAM");
+    return program != nullptr && *program != '\0' ? program : QUILLHOUR_PATH;
+}
+
 Outcome RunProgram(const Launch &launch)
 {
     std::vector<std::string> args = launch.Wrapper;
     const char *emulator = std::getenv("QUILLHOUR_EMULATOR");
     if (emulator != nullptr && *emulator != '\0' && launch.Program.empty())
         args.emplace_back(emulator);
-    const char *program = std::getenv("QUILLHOUR_PROGRAM");
-    if (!launch.Program.empty())
-        args.push_back(launch.Program);
-    else
-        args.emplace_back(program != nullptr && *program != '\0' ? program : QUILLHOUR_PATH);
+    args.push_back(launch.Program.empty() ? ProgramPath() : launch.Program);
     args.insert(args.end(), launch.Args.begin(), launch.Args.end());
     std::vector<std::string> env = launch.Env;
     if (launch.Tz)
@@ -143,6 +146,8 @@ Outcome RunProgram(const Launch &launch)
             DropReadOverride();
         if (launch.Prepare)
             launch.Prepare();
+        if (launch.FixedLayout)
+            personality(ADDR_NO_RANDOMIZE);
         if (launch.StartAt)
             WaitForSecond(*launch.StartAt);
         execvpe(argv[0], argv.data(), envp.data());

@@ -33,6 +33,7 @@ struct Launch {
     bool NoReadOverride = false;          // root, too, may read only what file modes allow
     std::string Program{};                // run this, found on PATH, in place of quillhour
     std::function<void()> Prepare{};      // called in the child just before exec
+    bool FixedLayout = false;             // no random layout: the code where symbols.h finds it
 };
 
 struct Outcome {
@@ -42,6 +43,10 @@ struct Outcome {
 };
 
 Outcome RunProgram(const Launch &launch);
+
+// The path of the binary under test: QUILLHOUR_PROGRAM where that is set,
+// else the one built beside the tests.
+std::string ProgramPath();
 
 // All that a descriptor gives until its end, or a file's bytes.
 std::string ReadAll(int fd);
