@@ -11,10 +11,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <limits>
+#include <sched.h>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -51,19 +56,64 @@ TEST(Clock, TzDecidesTheLocalHourAndMinute)
 // the program at once, under a TZ in which that second is the first of a
 // minute. A clock that trails the precise one by a scheduler tick would
 // still show the minute before: at 14:00 that is the 13:59 sheet, another
-// shape altogether.
+// shape altogether. The turns run side by side, as many at one second as
+// this process has processors, each in a launcher of its own, so that
+// each can start on time, within microseconds; a run that started late,
+// by more than a sixteenth of a tick, might read the clock only after the
+// tick, and show nothing of such a clock: its turn runs again at the next
+// second. Where some turn never starts on time, as on a machine too
+// busy, the test skips, and says so.
 TEST(Clock, AMinuteShowsFromItsFirstInstant)
 {
-    const TimeOfDay turns[] = {{14, 0}, {14, 7}, {14, 14}, {14, 51}, {0, 0}};
-    for (const TimeOfDay turn : turns) {
-        SCOPED_TRACE(std::to_string(turn.Hour) + ":" + std::to_string(turn.Minute));
-        const std::string expected = ExpectedSheet(turn.Hour, turn.Minute);
-        const std::time_t start = std::time(nullptr) + 2;
-        const Outcome run =
-            RunProgram({.Tz = TzShowingAt(start, turn.Hour, turn.Minute), .StartAt = start});
-        EXPECT_TRUE(ExitedWith(run.Status, 0)) << run.Status << run.Err;
-        EXPECT_EQ(run.Out, expected);
+    timespec tick{};
+    clock_getres(CLOCK_REALTIME_COARSE, &tick);
+    const std::int64_t onTime = (tick.tv_sec * 1'000'000'000LL + tick.tv_nsec) / 16;
+    cpu_set_t processors;
+    CPU_ZERO(&processors);
+    sched_getaffinity(0, sizeof processors, &processors);
+    const std::size_t together = std::max(1, CPU_COUNT(&processors));
+
+    std::vector<TimeOfDay> waiting = {{14, 0}, {14, 7}, {14, 14}, {14, 51}, {0, 0}};
+    for (int attempt = 1; attempt <= 10 && !waiting.empty(); ++attempt) {
+        // The next second that leaves the launchers time to get ready.
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        const std::time_t start = now.tv_sec + (now.tv_nsec < 900'000'000 ? 1 : 2);
+        const std::size_t count = std::min(waiting.size(), together);
+        std::vector<Launch> launches;
+        for (std::size_t i = 0; i < count; ++i)
+            launches.push_back(
+                {.Tz = TzShowingAt(start, waiting[i].Hour, waiting[i].Minute), .StartAt = start});
+        std::vector<Outcome> runs(count);
+        std::vector<std::thread> launchers;
+        for (std::size_t i = 0; i < count; ++i)
+            launchers.emplace_back([&, i] { runs[i] = RunProgram(launches[i]); });
+        for (std::thread &launcher : launchers)
+            launcher.join();
+        std::vector<TimeOfDay> late;
+        for (std::size_t i = 0; i < count; ++i) {
+            const TimeOfDay turn = waiting[i];
+            SCOPED_TRACE(std::to_string(turn.Hour) + ":" + std::to_string(turn.Minute) +
+                         ", started " + std::to_string(runs[i].StartDelay) + " ns late");
+            EXPECT_TRUE(ExitedWith(runs[i].Status, 0)) << runs[i].Status << runs[i].Err;
+            EXPECT_EQ(runs[i].Out, ExpectedSheet(turn.Hour, turn.Minute));
+            if (runs[i].StartDelay > onTime)
+                late.push_back(turn);
+        }
+        waiting.erase(waiting.begin(), waiting.begin() + static_cast<std::ptrdiff_t>(count));
+        waiting.insert(waiting.end(), late.begin(), late.end());
     }
+    std::string notOnTime;
+    for (const TimeOfDay turn : waiting)
+        notOnTime.append(" ")
+            .append(std::to_string(turn.Hour))
+            .append(":")
+            .append(std::to_string(turn.Minute));
+    if (!notOnTime.empty())
+        notOnTime = "in ten tries, no run of" + notOnTime +
+                    " started within a sixteenth of a tick of its second: the machine is too busy "
+                    "for the test to show anything";
+    SKIP_WHERE(notOnTime);
 }
 
 // libfaketime, preloaded, sets the clock of a dynamically linked process

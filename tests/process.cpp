@@ -17,6 +17,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/personality.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -131,6 +132,15 @@ Outcome RunProgram(const Launch &launch)
     if ((capture && pipe2(out, O_CLOEXEC) != 0) || pipe2(err, O_CLOEXEC) != 0)
         ADD_FAILURE() << "pipe: " << std::strerror(errno);
 
+    // The child puts there how late it came to exec, with no syscall
+    // between its look at the clock and the exec.
+    void *const shared = launch.StartAt
+                             ? mmap(nullptr, sizeof(std::int64_t), PROT_READ | PROT_WRITE,
+                                    MAP_SHARED | MAP_ANONYMOUS, -1, 0)
+                             : MAP_FAILED;
+    if (launch.StartAt && shared == MAP_FAILED)
+        ADD_FAILURE() << "mmap: " << std::strerror(errno);
+    auto *const delay = shared != MAP_FAILED ? static_cast<std::int64_t *>(shared) : nullptr;
     std::fflush(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
@@ -148,8 +158,11 @@ Outcome RunProgram(const Launch &launch)
             launch.Prepare();
         if (launch.FixedLayout)
             personality(ADDR_NO_RANDOMIZE);
-        if (launch.StartAt)
+        if (launch.StartAt && delay != nullptr) {
             WaitForSecond(*launch.StartAt);
+            const timespec now = Now();
+            *delay = (now.tv_sec - *launch.StartAt) * 1'000'000'000LL + now.tv_nsec;
+        }
         execvpe(argv[0], argv.data(), envp.data());
         _exit(127);
     }
@@ -164,6 +177,10 @@ Outcome RunProgram(const Launch &launch)
     outcome.Err = ReadAll(err[0]);
     close(err[0]);
     waitpid(pid, &outcome.Status, 0);
+    if (delay != nullptr) {
+        outcome.StartDelay = *delay;
+        munmap(delay, sizeof(std::int64_t));
+    }
     return outcome;
 }
 

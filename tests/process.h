@@ -39,7 +39,8 @@ struct Launch {
 struct Outcome {
     std::string Out; // empty unless standard output was captured
     std::string Err;
-    int Status; // as waitpid gives it
+    int Status;                  // as waitpid gives it
+    std::int64_t StartDelay = 0; // with StartAt: ns from that second's start to the exec
 };
 
 Outcome RunProgram(const Launch &launch);
