@@ -57,8 +57,9 @@ TEST(Clock, TzDecidesTheLocalHourAndMinute)
 // minute. A clock that trails the precise one by a scheduler tick would
 // still show the minute before: at 14:00 that is the 13:59 sheet, another
 // shape altogether. The turns run side by side, as many at one second as
-// this process has processors, each in a launcher of its own, so that
-// each can start on time, within microseconds; a run that started late,
+// this process has processors, each in a launcher of its own on a
+// processor of its own, so that each can start on time, within
+// microseconds; a run that started late,
 // by more than a sixteenth of a tick, might read the clock only after the
 // tick, and show nothing of such a clock: its turn runs again at the next
 // second. Where some turn never starts on time, as on a machine too
@@ -68,10 +69,15 @@ TEST(Clock, AMinuteShowsFromItsFirstInstant)
     timespec tick{};
     clock_getres(CLOCK_REALTIME_COARSE, &tick);
     const std::int64_t onTime = (tick.tv_sec * 1'000'000'000LL + tick.tv_nsec) / 16;
+    // Each launcher on a processor of its own, where it waits alone.
     cpu_set_t processors;
     CPU_ZERO(&processors);
     sched_getaffinity(0, sizeof processors, &processors);
-    const std::size_t together = std::max(1, CPU_COUNT(&processors));
+    std::vector<int> processor;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &processors))
+            processor.push_back(cpu);
+    const std::size_t together = std::max<std::size_t>(1, processor.size());
 
     std::vector<TimeOfDay> waiting = {{14, 0}, {14, 7}, {14, 14}, {14, 51}, {0, 0}};
     for (int attempt = 1; attempt <= 10 && !waiting.empty(); ++attempt) {
@@ -81,9 +87,19 @@ TEST(Clock, AMinuteShowsFromItsFirstInstant)
         const std::time_t start = now.tv_sec + (now.tv_nsec < 900'000'000 ? 1 : 2);
         const std::size_t count = std::min(waiting.size(), together);
         std::vector<Launch> launches;
-        for (std::size_t i = 0; i < count; ++i)
-            launches.push_back(
-                {.Tz = TzShowingAt(start, waiting[i].Hour, waiting[i].Minute), .StartAt = start});
+        for (std::size_t i = 0; i < count; ++i) {
+            const int cpu = processor.empty() ? -1 : processor[i];
+            launches.push_back({.Tz = TzShowingAt(start, waiting[i].Hour, waiting[i].Minute),
+                                .StartAt = start,
+                                .Prepare = [cpu] {
+                                    if (cpu < 0)
+                                        return;
+                                    cpu_set_t one;
+                                    CPU_ZERO(&one);
+                                    CPU_SET(cpu, &one);
+                                    sched_setaffinity(0, sizeof one, &one);
+                                }});
+        }
         std::vector<Outcome> runs(count);
         std::vector<std::thread> launchers;
         for (std::size_t i = 0; i < count; ++i)
