@@ -57,13 +57,12 @@ TEST(Clock, TzDecidesTheLocalHourAndMinute)
 // minute. A clock that trails the precise one by a scheduler tick would
 // still show the minute before: at 14:00 that is the 13:59 sheet, another
 // shape altogether. The turns run side by side, as many at one second as
-// this process has processors, each in a launcher of its own on a
-// processor of its own, so that each can start on time, within
-// microseconds; a run that started late,
-// by more than a sixteenth of a tick, might read the clock only after the
-// tick, and show nothing of such a clock: its turn runs again at the next
-// second. Where some turn never starts on time, as on a machine too
-// busy, the test skips, and says so.
+// this process has processors, each launcher on a processor of its own,
+// so that each can start within microseconds of the second. A run that
+// started later than a sixteenth of a tick might read the clock only
+// after the tick and so show nothing of such a clock: its turn runs again
+// at the next second. Where some turn never starts on time, as on a
+// machine too busy, the test skips, and says so.
 TEST(Clock, AMinuteShowsFromItsFirstInstant)
 {
     timespec tick{};
@@ -80,16 +79,21 @@ TEST(Clock, AMinuteShowsFromItsFirstInstant)
     const std::size_t together = std::max<std::size_t>(1, processor.size());
 
     std::vector<TimeOfDay> waiting = {{14, 0}, {14, 7}, {14, 14}, {14, 51}, {0, 0}};
-    for (int attempt = 1; attempt <= 10 && !waiting.empty(); ++attempt) {
+    // No longer, at the most, than the five turns took one after the other.
+    constexpr int Tries = 6;
+    for (int attempt = 1; attempt <= Tries && !waiting.empty(); ++attempt) {
         // The next second that leaves the launchers time to get ready.
         timespec now{};
         clock_gettime(CLOCK_REALTIME, &now);
         const std::time_t start = now.tv_sec + (now.tv_nsec < 900'000'000 ? 1 : 2);
-        const std::size_t count = std::min(waiting.size(), together);
+        // A turn runs on up to three processors where there are more than
+        // turns, so that a busy one holds none back.
+        const std::size_t count = std::min(together, 3 * waiting.size());
         std::vector<Launch> launches;
         for (std::size_t i = 0; i < count; ++i) {
+            const TimeOfDay turn = waiting[i % waiting.size()];
             const int cpu = processor.empty() ? -1 : processor[i];
-            launches.push_back({.Tz = TzShowingAt(start, waiting[i].Hour, waiting[i].Minute),
+            launches.push_back({.Tz = TzShowingAt(start, turn.Hour, turn.Minute),
                                 .StartAt = start,
                                 .Prepare = [cpu] {
                                     if (cpu < 0)
@@ -106,18 +110,25 @@ TEST(Clock, AMinuteShowsFromItsFirstInstant)
             launchers.emplace_back([&, i] { runs[i] = RunProgram(launches[i]); });
         for (std::thread &launcher : launchers)
             launcher.join();
-        std::vector<TimeOfDay> late;
+        std::vector<bool> onTimeOnce(waiting.size(), false);
         for (std::size_t i = 0; i < count; ++i) {
-            const TimeOfDay turn = waiting[i];
+            const TimeOfDay turn = waiting[i % waiting.size()];
             SCOPED_TRACE(std::to_string(turn.Hour) + ":" + std::to_string(turn.Minute) +
                          ", started " + std::to_string(runs[i].StartDelay) + " ns late");
             EXPECT_TRUE(ExitedWith(runs[i].Status, 0)) << runs[i].Status << runs[i].Err;
             EXPECT_EQ(runs[i].Out, ExpectedSheet(turn.Hour, turn.Minute));
-            if (runs[i].StartDelay > onTime)
-                late.push_back(turn);
+            if (runs[i].StartDelay <= onTime)
+                onTimeOnce[i % waiting.size()] = true;
         }
-        waiting.erase(waiting.begin(), waiting.begin() + static_cast<std::ptrdiff_t>(count));
-        waiting.insert(waiting.end(), late.begin(), late.end());
+        // The turns not run yet go first, then those that ran late, on
+        // other processors than before.
+        std::vector<TimeOfDay> next(
+            waiting.begin() + static_cast<std::ptrdiff_t>(std::min(count, waiting.size())),
+            waiting.end());
+        for (std::size_t t = 0; t < std::min(count, waiting.size()); ++t)
+            if (!onTimeOnce[t])
+                next.push_back(waiting[t]);
+        waiting = next;
     }
     std::string notOnTime;
     for (const TimeOfDay turn : waiting)
@@ -126,7 +137,7 @@ TEST(Clock, AMinuteShowsFromItsFirstInstant)
             .append(":")
             .append(std::to_string(turn.Minute));
     if (!notOnTime.empty())
-        notOnTime = "in ten tries, no run of" + notOnTime +
+        notOnTime = "in " + std::to_string(Tries) + " tries, no run of" + notOnTime +
                     " started within a sixteenth of a tick of its second: the machine is too busy "
                     "for the test to show anything";
     SKIP_WHERE(notOnTime);
