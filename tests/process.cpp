@@ -17,6 +17,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/mman.h>
 #include <sys/personality.h>
 #include <sys/resource.h>
@@ -213,8 +214,7 @@ bool ExitedWith(int status, int code)
     return WIFEXITED(status) && WEXITSTATUS(status) == code;
 }
 
-// A body that hangs, as one that writes without end into the socket that
-// no one reads until it ends, is stopped by SIGALRM after this long.
+// A body that hangs is stopped by SIGALRM after this long.
 constexpr unsigned ChildSeconds = 30;
 
 ChildOutcome RunInChild(const std::function<void()> &body)
@@ -237,10 +237,38 @@ ChildOutcome RunInChild(const std::function<void()> &body)
     close(ends[1]);
     close(err[1]);
     ChildOutcome outcome{};
-    outcome.Err = ReadAll(err[0]);
+    // The writes are taken as they come, until standard error closes as
+    // the child ends, so that a child that writes more than the socket
+    // holds goes on to its end. A wake with no message to take is the
+    // socket's end, or a write of nothing, after which the rest is taken
+    // when the child has ended.
+    pollfd ready[2] = {{err[0], POLLIN, 0}, {ends[0], POLLIN, 0}};
+    while (ready[0].fd >= 0) {
+        if (poll(ready, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            ADD_FAILURE() << "poll: " << std::strerror(errno);
+            break;
+        }
+        if (ready[1].revents != 0) {
+            const std::vector<std::string> writes = Messages(ends[0]);
+            outcome.Writes.insert(outcome.Writes.end(), writes.begin(), writes.end());
+            if (writes.empty())
+                ready[1].fd = -1;
+        }
+        if (ready[0].revents != 0) {
+            char chunk[4096];
+            const ssize_t n = read(err[0], chunk, sizeof chunk);
+            if (n > 0)
+                outcome.Err.append(chunk, static_cast<std::size_t>(n));
+            else if (n == 0 || errno != EINTR)
+                ready[0].fd = -1;
+        }
+    }
     close(err[0]);
     waitpid(pid, &outcome.Status, 0);
-    outcome.Writes = Messages(ends[0]);
+    const std::vector<std::string> rest = Messages(ends[0]);
+    outcome.Writes.insert(outcome.Writes.end(), rest.begin(), rest.end());
     close(ends[0]);
     return outcome;
 }
