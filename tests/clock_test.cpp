@@ -80,7 +80,7 @@ TEST(Clock, AMinuteShowsFromItsFirstInstant)
 
     std::vector<TimeOfDay> waiting = {{14, 0}, {14, 7}, {14, 14}, {14, 51}, {0, 0}};
     // No longer, at the most, than the five turns took one after the other.
-    constexpr int Tries = 6;
+    constexpr int Tries = 5;
     for (int attempt = 1; attempt <= Tries && !waiting.empty(); ++attempt) {
         // The next second that leaves the launchers time to get ready.
         timespec now{};
