@@ -9,15 +9,20 @@
 #include "output.h"
 #include "sheet.h"
 #include "sheets.h"
+#include "skips.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <limits>
+#include <sched.h>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -64,19 +69,91 @@ TEST(Clock, TzDecidesTheLocalHourAndMinute)
 // the program at once, under a TZ in which that second is the first of a
 // minute. A clock that trails the precise one by a scheduler tick would
 // still show the minute before: at 14:00 that is the 13:59 sheet, another
-// shape altogether.
+// shape altogether. The turns run side by side, as many at one second as
+// this process has processors, each launcher on a processor of its own,
+// so that each can start within microseconds of the second. A run that
+// started later than a sixteenth of a tick might read the clock only
+// after the tick and so show nothing of such a clock: its turn runs again
+// at the next second. Where some turn never starts on time, as on a
+// machine too busy, the test skips, and says so.
 TEST(Clock, AMinuteShowsFromItsFirstInstant)
 {
-    const TimeOfDay turns[] = {{14, 0}, {14, 7}, {14, 14}, {14, 51}, {0, 0}};
-    for (const TimeOfDay turn : turns) {
-        SCOPED_TRACE(std::to_string(turn.Hour) + ":" + std::to_string(turn.Minute));
-        const std::string expected = ExpectedSheet(turn.Hour, turn.Minute);
-        const std::time_t start = std::time(nullptr) + 2;
-        const Outcome run =
-            RunProgram({.Tz = TzShowingAt(start, turn.Hour, turn.Minute), .StartAt = start});
-        EXPECT_TRUE(ExitedWith(run.Status, 0)) << run.Status << run.Err;
-        EXPECT_EQ(run.Out, expected);
+    timespec tick{};
+    clock_getres(CLOCK_REALTIME_COARSE, &tick);
+    const std::int64_t onTime = (tick.tv_sec * 1'000'000'000LL + tick.tv_nsec) / 16;
+    // Each launcher on a processor of its own, where it waits alone.
+    cpu_set_t processors;
+    CPU_ZERO(&processors);
+    sched_getaffinity(0, sizeof processors, &processors);
+    std::vector<int> processor;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &processors))
+            processor.push_back(cpu);
+    const std::size_t together = std::max<std::size_t>(1, processor.size());
+
+    std::vector<TimeOfDay> waiting = {{14, 0}, {14, 7}, {14, 14}, {14, 51}, {0, 0}};
+    // No longer, at the most, than the five turns took one after the other.
+    constexpr int Tries = 5;
+    for (int attempt = 1; attempt <= Tries && !waiting.empty(); ++attempt) {
+        // The next second that leaves the launchers time to get ready.
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        const std::time_t start = now.tv_sec + (now.tv_nsec < 900'000'000 ? 1 : 2);
+        // A turn runs on up to three processors where there are more than
+        // turns, so that a busy one holds none back.
+        const std::size_t count = std::min(together, 3 * waiting.size());
+        std::vector<Launch> launches;
+        for (std::size_t i = 0; i < count; ++i) {
+            const TimeOfDay turn = waiting[i % waiting.size()];
+            const int cpu = processor.empty() ? -1 : processor[i];
+            launches.push_back({.Tz = TzShowingAt(start, turn.Hour, turn.Minute),
+                                .StartAt = start,
+                                .Prepare = [cpu] {
+                                    if (cpu < 0)
+                                        return;
+                                    cpu_set_t one;
+                                    CPU_ZERO(&one);
+                                    CPU_SET(cpu, &one);
+                                    sched_setaffinity(0, sizeof one, &one);
+                                }});
+        }
+        std::vector<Outcome> runs(count);
+        std::vector<std::thread> launchers;
+        for (std::size_t i = 0; i < count; ++i)
+            launchers.emplace_back([&, i] { runs[i] = RunProgram(launches[i]); });
+        for (std::thread &launcher : launchers)
+            launcher.join();
+        std::vector<bool> onTimeOnce(waiting.size(), false);
+        for (std::size_t i = 0; i < count; ++i) {
+            const TimeOfDay turn = waiting[i % waiting.size()];
+            SCOPED_TRACE(std::to_string(turn.Hour) + ":" + std::to_string(turn.Minute) +
+                         ", started " + std::to_string(runs[i].StartDelay) + " ns late");
+            EXPECT_TRUE(ExitedWith(runs[i].Status, 0)) << runs[i].Status << runs[i].Err;
+            EXPECT_EQ(runs[i].Out, ExpectedSheet(turn.Hour, turn.Minute));
+            if (runs[i].StartDelay <= onTime)
+                onTimeOnce[i % waiting.size()] = true;
+        }
+        // The turns not run yet go first, then those that ran late, on
+        // other processors than before.
+        std::vector<TimeOfDay> next(
+            waiting.begin() + static_cast<std::ptrdiff_t>(std::min(count, waiting.size())),
+            waiting.end());
+        for (std::size_t t = 0; t < std::min(count, waiting.size()); ++t)
+            if (!onTimeOnce[t])
+                next.push_back(waiting[t]);
+        waiting = next;
     }
+    std::string notOnTime;
+    for (const TimeOfDay turn : waiting)
+        notOnTime.append(" ")
+            .append(std::to_string(turn.Hour))
+            .append(":")
+            .append(std::to_string(turn.Minute));
+    if (!notOnTime.empty())
+        notOnTime = "in " + std::to_string(Tries) + " tries, no run of" + notOnTime +
+                    " started within a sixteenth of a tick of its second: the machine is too busy "
+                    "for the test to show anything";
+    SKIP_WHERE(notOnTime);
 }
 
 // libfaketime, preloaded, sets the clock of a dynamically linked process

@@ -4,6 +4,7 @@
 // other zone no sheet, with the line that says where it was looked for.
 // SPDX-License-Identifier: MIT
 #include "sheets.h"
+#include "skips.h"
 #include "zones.h"
 
 #include <gtest/gtest.h>
@@ -48,9 +49,7 @@ struct EmptyRoot {
 EmptyRoot MakeEmptyRoot()
 {
     EmptyRoot root{TempFolder(), {}};
-    const char *program = std::getenv("QUILLHOUR_PROGRAM");
-    std::filesystem::copy_file(program != nullptr && *program != '\0' ? program : QUILLHOUR_PATH,
-                               root.Folder + "/quillhour");
+    std::filesystem::copy_file(ProgramPath(), root.Folder + "/quillhour");
     root.Run.Program = "/quillhour";
     if (const char *emulator = std::getenv("QUILLHOUR_EMULATOR"); emulator && *emulator) {
         std::filesystem::copy_file(emulator, root.Folder + "/emulator");

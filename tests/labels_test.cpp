@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -15,26 +16,34 @@ struct Case {
     const char *Text;
 };
 
+// A label's text, which a NUL within the label must end.
+std::string TextOf(const Label &label)
+{
+    const bool ended = std::memchr(label.Text, '\0', sizeof label.Text) != nullptr;
+    EXPECT_TRUE(ended) << "no NUL within the label ends its text";
+    return ended ? std::string(label.Text) : std::string(label.Text, sizeof label.Text);
+}
+
 TEST(Labels, TwoDigitText)
 {
     const Case cases[] = {{0, "00"},  {7, "07"},  {9, "09"},    {10, "10"},
                           {59, "59"}, {99, "99"}, {100, "100"}, {65535, "65535"}};
     for (const Case &c : cases)
-        EXPECT_STREQ(TwoDigitText(c.Value).Text, c.Text) << c.Value;
+        EXPECT_EQ(TextOf(TwoDigitText(c.Value)), c.Text) << c.Value;
 }
 
 TEST(Labels, HourLabel)
 {
     const Case cases[] = {{0, " 0"}, {1, " 1"}, {9, " 9"}, {10, "10"}, {12, "12"}};
     for (const Case &c : cases)
-        EXPECT_STREQ(HourLabel(c.Value).Text, c.Text) << c.Value;
+        EXPECT_EQ(TextOf(HourLabel(c.Value)), c.Text) << c.Value;
 }
 
 TEST(Labels, MinuteLabel)
 {
     const Case cases[] = {{0, "00"}, {5, "05"}, {45, "45"}, {59, "59"}};
     for (const Case &c : cases)
-        EXPECT_STREQ(MinuteLabel(c.Value).Text, c.Text) << c.Value;
+        EXPECT_EQ(TextOf(MinuteLabel(c.Value)), c.Text) << c.Value;
 }
 
 // The letter, and the running hour that DayHalfLetter leaves.
@@ -48,7 +57,7 @@ TEST(Labels, DayHalfLetter)
                  {12, "p", 12}, {13, "p", 1}, {23, "p", 11}};
     for (const auto &c : cases) {
         std::uint16_t hour = c.Hour;
-        EXPECT_STREQ(DayHalfLetter(hour).Text, c.Letter) << c.Hour;
+        EXPECT_EQ(TextOf(DayHalfLetter(hour)), c.Letter) << c.Hour;
         EXPECT_EQ(hour, c.HourAfter) << c.Hour;
     }
 }

@@ -2,15 +2,24 @@
 // real binary with real files, sockets, pipes and pseudo-terminals.
 // SPDX-License-Identifier: MIT
 #include "sheets.h"
+#include "skips.h"
+#include "strace.h"
+#include "symbols.h"
+#include "tempfiles.h"
+#include "terminal.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
+#include <optional>
+#include <string>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -36,24 +45,28 @@ std::string Joined(const std::vector<std::string> &writes, std::size_t count)
     return text;
 }
 
-// strace, logging every write and close in full to log, and injecting a
-// fault if one is given: what strace's inject= takes for the syscalls it
-// traces, such as "write:error=EIO:when=3". Given a path, it traces only
-// the syscalls on that file.
-std::vector<std::string> Strace(const std::string &log, const std::string &fault = "",
-                                const std::string &path = "")
+// The functions that find a failure, as the symbol table names them: a
+// write that fails, during the run or at the end, fails in FlushOutput;
+// the close, in FinishRun, or, where the build put FinishRun in line, as
+// a build with link-time optimisation does, in main, its one caller.
+const std::string InFlushOutput = "_Z11FlushOutputv";
+std::string InFinishRun()
 {
-    std::vector<std::string> words = {
-        "strace", "-qq", "-xx", "-s", "4096", "-o", log, "-e", "trace=write,close"};
-    if (!fault.empty()) {
-        words.push_back("-e");
-        words.push_back("inject=" + fault);
-    }
-    if (!path.empty()) {
-        words.push_back("-P");
-        words.push_back(path);
-    }
-    return words;
+    return HasFunction("_Z9FinishRunv") ? "_Z9FinishRunv" : "main";
+}
+
+// The run ended as a failed write ends it: status 217, and the report,
+// whose code address lies in the function that found the failure. The run
+// must have a fixed layout, so that the address can be named. Where the
+// functions cannot be named, as in a stripped binary, the test skips once
+// the rest is checked.
+void ExpectReportFrom(const Outcome &run, const std::string &function)
+{
+    EXPECT_TRUE(ExitedWith(run.Status, 217)) << run.Status;
+    const std::optional<std::uint64_t> address = ReportedAddress(run.Err);
+    ASSERT_TRUE(address) << "no report of a failed write: \"" << run.Err << '"';
+    SKIP_WHERE(NoFunctionNames());
+    EXPECT_EQ(FunctionReturnedTo(*address), function) << run.Err;
 }
 
 struct TracedRun {
@@ -62,15 +75,18 @@ struct TracedRun {
     std::vector<std::string> Writes; // the writes to standard output, as traced
 };
 
-// Runs the program under strace with a regular file as standard output,
-// tracing the syscalls on that file alone.
-TracedRun RunToFile(const std::string &fault = "")
+// Runs the program under strace, with the faults given, and with a
+// regular file as standard output, tracing the syscalls on that file
+// alone.
+TracedRun RunToFile(const std::vector<std::string> &faults = {},
+                    const std::optional<std::string> &tz = std::nullopt)
 {
     const std::string file = TempPath();
     const std::string log = TempPath();
     const int fd = open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     TracedRun run;
-    run.Run = RunProgram({.Wrapper = Strace(log, fault, file), .Stdout = fd});
+    run.Run = RunProgram(
+        {.Tz = tz, .Wrapper = Strace(log, faults, file), .Stdout = fd, .FixedLayout = true});
     close(fd);
     run.Arrived = ReadFile(file);
     run.Writes = WritesToStdout(log);
@@ -85,11 +101,15 @@ TracedRun RunOnTerminalAt1407(int failingWrite)
 {
     return WithinOneMinute([&] {
         const std::string log = TempPath();
-        const std::vector<std::string> strace = Strace(
-            log, failingWrite != 0 ? "write:error=EIO:when=" + std::to_string(failingWrite) : "");
+        std::vector<std::string> faults;
+        if (failingWrite != 0)
+            faults.push_back("write:error=EIO:when=" + std::to_string(failingWrite));
         const Terminal terminal = OpenTerminal();
         TracedRun run;
-        run.Run = RunProgram({.Tz = TzShowing(14, 7), .Wrapper = strace, .Stdout = terminal.Slave});
+        run.Run = RunProgram({.Tz = TzShowing(14, 7),
+                              .Wrapper = Strace(log, faults),
+                              .Stdout = terminal.Slave,
+                              .FixedLayout = true});
         run.Arrived = DrainTerminal(terminal);
         run.Writes = WritesToStdout(log);
         std::remove(log.c_str());
@@ -122,7 +142,7 @@ TEST(Output, LeavesInOneWriteWhenNotATerminal)
 TEST(Output, AnInterruptedWriteIsRetriedAndAShortOneFails)
 {
     SKIP_WHERE(NoTracing());
-    const TracedRun interrupted = RunToFile("write:error=EINTR:when=1");
+    const TracedRun interrupted = RunToFile({"write:error=EINTR:when=1"});
     EXPECT_TRUE(ExitedWith(interrupted.Run.Status, 0)) << interrupted.Run.Status;
     ASSERT_EQ(interrupted.Writes.size(), 2u);
     EXPECT_EQ(interrupted.Writes[1], interrupted.Writes[0]);
@@ -130,11 +150,23 @@ TEST(Output, AnInterruptedWriteIsRetriedAndAShortOneFails)
     ExpectWholeSheet(interrupted.Arrived);
 
     // strace returns 100 without writing anything: the rest is dropped.
-    const TracedRun shortened = RunToFile("write:retval=100:when=1");
-    EXPECT_TRUE(ExitedWith(shortened.Run.Status, 217)) << shortened.Run.Status;
-    EXPECT_TRUE(IsWriteFailedReport(shortened.Run.Err)) << shortened.Run.Err;
+    const TracedRun shortened = RunToFile({"write:retval=100:when=1"});
+    ExpectReportFrom(shortened.Run, InFlushOutput);
     EXPECT_EQ(shortened.Writes.size(), 1u);
     EXPECT_EQ(shortened.Arrived, "");
+}
+
+// A write that takes nothing has failed, though errno still says EINTR:
+// here from isatty's ioctl, failed with EINTR by strace, since strace
+// fails one call of a syscall alone. TZ is empty, universal time, which
+// reads no file that could leave another error in errno before the write.
+TEST(Output, AWriteThatTakesNothingFailsAfterAnInterruptedCall)
+{
+    SKIP_WHERE(NoTracing());
+    const TracedRun run = RunToFile({"ioctl:error=EINTR", "write:retval=0:when=1"}, "");
+    ExpectReportFrom(run.Run, InFlushOutput);
+    EXPECT_EQ(run.Writes.size(), 1u) << "a write that takes nothing is not tried again";
+    EXPECT_EQ(run.Arrived, "");
 }
 
 // A sheet is out only once standard output is closed: a failed close is a
@@ -148,9 +180,13 @@ TEST(Output, AFailedCloseIsAFailedWrite)
     } cases[] = {{"close:error=EIO", 217}, {"close:error=EDQUOT", 217}, {"close:error=EINTR", 0}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Fault);
-        const TracedRun run = RunToFile(c.Fault);
-        EXPECT_TRUE(ExitedWith(run.Run.Status, c.Status)) << run.Run.Status << run.Run.Err;
-        EXPECT_EQ(IsWriteFailedReport(run.Run.Err), c.Status != 0) << run.Run.Err;
+        const TracedRun run = RunToFile({c.Fault});
+        if (c.Status != 0) {
+            ExpectReportFrom(run.Run, InFinishRun());
+        } else {
+            EXPECT_TRUE(ExitedWith(run.Run.Status, 0)) << run.Run.Status;
+            EXPECT_EQ(run.Run.Err, "");
+        }
         ExpectWholeSheet(run.Arrived);
     }
 }
@@ -189,8 +225,7 @@ TEST(Output, FailedTerminalWriteEndsTheRunWithTheReport)
     for (std::size_t failing : {std::size_t{1}, std::size_t{2}, std::size_t{3}, expected.size()}) {
         SCOPED_TRACE("write " + std::to_string(failing) + " fails");
         const TracedRun run = RunOnTerminalAt1407(static_cast<int>(failing));
-        EXPECT_TRUE(ExitedWith(run.Run.Status, 217)) << run.Run.Status;
-        EXPECT_TRUE(IsWriteFailedReport(run.Run.Err)) << run.Run.Err;
+        ExpectReportFrom(run.Run, InFlushOutput);
         EXPECT_EQ(run.Writes.size(), failing) << "nothing more is written after the failure";
         EXPECT_EQ(run.Arrived, Joined(expected, failing - 1));
     }
@@ -209,15 +244,14 @@ TEST(Output, AFailedLastFlushIsReported)
         const char *Name;
         Launch How;
     } cases[] = {
-        {"/dev/full", {.Stdout = full}},
-        {"closed standard output", {.CloseStdout = true}},
-        {"pipe without reader, SIGPIPE ignored", {.Stdout = pipeEnds[1], .IgnoreSigpipe = true}},
+        {"/dev/full", {.Stdout = full, .FixedLayout = true}},
+        {"closed standard output", {.CloseStdout = true, .FixedLayout = true}},
+        {"pipe without reader, SIGPIPE ignored",
+         {.Stdout = pipeEnds[1], .IgnoreSigpipe = true, .FixedLayout = true}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
-        const Outcome run = RunProgram(c.How);
-        EXPECT_TRUE(ExitedWith(run.Status, 217)) << run.Status;
-        EXPECT_TRUE(IsWriteFailedReport(run.Err)) << run.Err;
+        ExpectReportFrom(RunProgram(c.How), InFlushOutput);
     }
     close(full);
     close(pipeEnds[1]);
@@ -228,9 +262,7 @@ TEST(Output, AHungUpTerminalIsReported)
     SKIP_WHERE(NoTerminal());
     Terminal hungUp = OpenTerminal();
     close(hungUp.Master);
-    const Outcome run = RunProgram({.Stdout = hungUp.Slave});
-    EXPECT_TRUE(ExitedWith(run.Status, 217)) << run.Status;
-    EXPECT_TRUE(IsWriteFailedReport(run.Err)) << run.Err;
+    ExpectReportFrom(RunProgram({.Stdout = hungUp.Slave, .FixedLayout = true}), InFlushOutput);
     close(hungUp.Slave);
 }
 

@@ -1,7 +1,10 @@
-// The test harness: child processes, the real binary under a chosen
-// standard output and TZ, pseudo-terminals and strace logs.
+// The test harness: the real binary, or another program, under a chosen
+// standard output, TZ, environment and limits, and the program's own code
+// in a child process.
 // SPDX-License-Identifier: MIT
 #include "process.h"
+
+#include "capabilities.h"
 
 #include <gtest/gtest.h>
 
@@ -14,15 +17,12 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
-#include <filesystem>
-#include <fstream>
-#include <linux/capability.h>
 #include <poll.h>
-#include <sys/prctl.h>
+#include <sys/mman.h>
+#include <sys/personality.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 extern char **environ;
@@ -55,24 +55,6 @@ void WaitForSecond(std::time_t at)
     }
     while (Now().tv_sec < at) {
     }
-}
-
-// Both sides of a new pseudo-terminal; the slave side is -1, with errno
-// saying why, where none can be had.
-Terminal TryOpenTerminal()
-{
-    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master < 0)
-        return {-1, -1};
-    const char *name = grantpt(master) == 0 && unlockpt(master) == 0 ? ptsname(master) : nullptr;
-    const int slave = name != nullptr ? open(name, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
-    if (slave < 0) {
-        const int error = errno;
-        close(master);
-        errno = error;
-        return {-1, -1};
-    }
-    return {master, slave};
 }
 
 } // namespace
@@ -112,17 +94,19 @@ std::string SystemError(int error)
     return text.Out;
 }
 
+std::string ProgramPath()
+{
+    const char *program = std::getenv("QUILLHOUR_PROGRAM");
+    return program != nullptr && *program != '\0' ? program : QUILLHOUR_PATH;
+}
+
 Outcome RunProgram(const Launch &launch)
 {
     std::vector<std::string> args = launch.Wrapper;
     const char *emulator = std::getenv("QUILLHOUR_EMULATOR");
     if (emulator != nullptr && *emulator != '\0' && launch.Program.empty())
         args.emplace_back(emulator);
-    const char *program = std::getenv("QUILLHOUR_PROGRAM");
-    if (!launch.Program.empty())
-        args.push_back(launch.Program);
-    else
-        args.emplace_back(program != nullptr && *program != '\0' ? program : QUILLHOUR_PATH);
+    args.push_back(launch.Program.empty() ? ProgramPath() : launch.Program);
     args.insert(args.end(), launch.Args.begin(), launch.Args.end());
     std::vector<std::string> env = launch.Env;
     if (launch.Tz)
@@ -149,6 +133,15 @@ Outcome RunProgram(const Launch &launch)
     if ((capture && pipe2(out, O_CLOEXEC) != 0) || pipe2(err, O_CLOEXEC) != 0)
         ADD_FAILURE() << "pipe: " << std::strerror(errno);
 
+    // The child puts there how late it came to exec, with no syscall
+    // between its look at the clock and the exec.
+    void *const shared = launch.StartAt
+                             ? mmap(nullptr, sizeof(std::int64_t), PROT_READ | PROT_WRITE,
+                                    MAP_SHARED | MAP_ANONYMOUS, -1, 0)
+                             : MAP_FAILED;
+    if (launch.StartAt && shared == MAP_FAILED)
+        ADD_FAILURE() << "mmap: " << std::strerror(errno);
+    auto *const delay = shared != MAP_FAILED ? static_cast<std::int64_t *>(shared) : nullptr;
     std::fflush(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
@@ -164,8 +157,13 @@ Outcome RunProgram(const Launch &launch)
             DropReadOverride();
         if (launch.Prepare)
             launch.Prepare();
-        if (launch.StartAt)
+        if (launch.FixedLayout)
+            personality(ADDR_NO_RANDOMIZE);
+        if (launch.StartAt && delay != nullptr) {
             WaitForSecond(*launch.StartAt);
+            const timespec now = Now();
+            *delay = (now.tv_sec - *launch.StartAt) * 1'000'000'000LL + now.tv_nsec;
+        }
         execvpe(argv[0], argv.data(), envp.data());
         _exit(127);
     }
@@ -180,6 +178,10 @@ Outcome RunProgram(const Launch &launch)
     outcome.Err = ReadAll(err[0]);
     close(err[0]);
     waitpid(pid, &outcome.Status, 0);
+    if (delay != nullptr) {
+        outcome.StartDelay = *delay;
+        munmap(delay, sizeof(std::int64_t));
+    }
     return outcome;
 }
 
@@ -193,61 +195,6 @@ void LimitDescriptors(int limit, int count)
         close(null);
     const rlimit descriptors{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
     setrlimit(RLIMIT_NOFILE, &descriptors);
-}
-
-bool DropReadOverride()
-{
-    if (geteuid() == 0) {
-        prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
-        prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0);
-    }
-    return prctl(PR_CAPBSET_READ, CAP_DAC_OVERRIDE, 0, 0, 0) == 0 || geteuid() != 0;
-}
-
-// In TMPDIR's folder as the kernel names it, with no link, "." or "//" on
-// the way: strace -P finds a descriptor's file by that name, and says on
-// standard error, among the program's own lines, that it resolved any
-// other.
-std::string TempPath()
-{
-    const char *folder = std::getenv("TMPDIR");
-    const std::string given = folder != nullptr && *folder != '\0' ? folder : "/tmp";
-    std::error_code error;
-    const std::filesystem::path real = std::filesystem::canonical(given, error);
-    EXPECT_FALSE(error) << given << ": " << error.message();
-    std::string path = (error ? given : real.string()) + "/quillhour-test-XXXXXX";
-    const int fd = mkstemp(path.data());
-    EXPECT_GE(fd, 0) << path << ": " << std::strerror(errno);
-    close(fd);
-    return path;
-}
-
-std::string TempFolder()
-{
-    const std::string folder = TempPath();
-    std::filesystem::remove(folder);
-    std::filesystem::create_directories(folder);
-    return folder;
-}
-
-std::string NoRunWithoutReadOverride()
-{
-    static const std::string why = [] {
-        const pid_t pid = fork();
-        if (pid == 0)
-            _exit(DropReadOverride() ? 0 : 1);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        if (!ExitedWith(status, 0))
-            return std::string("root here cannot give up reading files that it may not read");
-        const Outcome run = RunProgram({.Tz = "UTC0", .NoReadOverride = true});
-        if (ExitedWith(run.Status, 0))
-            return std::string();
-        return "without root's power to read whatever file modes say, the program does not "
-               "start here, as where an emulator opens it after exec: status " +
-               std::to_string(run.Status) + ", \"" + run.Err + "\"";
-    }();
-    return why;
 }
 
 std::vector<std::string> Messages(int socket)
@@ -267,6 +214,9 @@ bool ExitedWith(int status, int code)
     return WIFEXITED(status) && WEXITSTATUS(status) == code;
 }
 
+// A body that hangs is stopped by SIGALRM after this long.
+constexpr unsigned ChildSeconds = 30;
+
 ChildOutcome RunInChild(const std::function<void()> &body)
 {
     int ends[2];
@@ -280,16 +230,45 @@ ChildOutcome RunInChild(const std::function<void()> &body)
         dup2(ends[1], STDOUT_FILENO);
         dup2(err[1], STDERR_FILENO);
         unsetenv("TZDIR"); // as in RunProgram: the zone is the body's to name
+        alarm(ChildSeconds);
         body();
         _exit(125);
     }
     close(ends[1]);
     close(err[1]);
     ChildOutcome outcome{};
-    outcome.Err = ReadAll(err[0]);
+    // The writes are taken as they come, until standard error closes as
+    // the child ends, so that a child that writes more than the socket
+    // holds goes on to its end. A wake with no message to take is the
+    // socket's end, or a write of nothing, after which the rest is taken
+    // when the child has ended.
+    pollfd ready[2] = {{err[0], POLLIN, 0}, {ends[0], POLLIN, 0}};
+    while (ready[0].fd >= 0) {
+        if (poll(ready, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            ADD_FAILURE() << "poll: " << std::strerror(errno);
+            break;
+        }
+        if (ready[1].revents != 0) {
+            const std::vector<std::string> writes = Messages(ends[0]);
+            outcome.Writes.insert(outcome.Writes.end(), writes.begin(), writes.end());
+            if (writes.empty())
+                ready[1].fd = -1;
+        }
+        if (ready[0].revents != 0) {
+            char chunk[4096];
+            const ssize_t n = read(err[0], chunk, sizeof chunk);
+            if (n > 0)
+                outcome.Err.append(chunk, static_cast<std::size_t>(n));
+            else if (n == 0 || errno != EINTR)
+                ready[0].fd = -1;
+        }
+    }
     close(err[0]);
     waitpid(pid, &outcome.Status, 0);
-    outcome.Writes = Messages(ends[0]);
+    const std::vector<std::string> rest = Messages(ends[0]);
+    outcome.Writes.insert(outcome.Writes.end(), rest.begin(), rest.end());
     close(ends[0]);
     return outcome;
 }
@@ -324,91 +303,4 @@ std::int64_t WaitForSteadyMinute()
 std::int64_t CurrentMinute()
 {
     return Now().tv_sec / 60;
-}
-
-std::string NoTerminal()
-{
-    const Terminal terminal = TryOpenTerminal();
-    if (terminal.Slave < 0)
-        return std::string("no pseudo-terminal here: ") + std::strerror(errno);
-    close(terminal.Slave);
-    close(terminal.Master);
-    return "";
-}
-
-std::string NoTracing()
-{
-    static const std::string why = [] {
-        Launch traced;
-        traced.Wrapper = {"strace", "-qq", "-o", "/dev/null"};
-        const Outcome run = RunProgram(traced);
-        if (ExitedWith(run.Status, 0))
-            return std::string();
-        return "strace cannot trace here: " + (run.Err.empty() ? "it does not start" : run.Err);
-    }();
-    return why;
-}
-
-std::string NoteSkip(const std::string &why)
-{
-    const char *log = std::getenv("QUILLHOUR_SKIPPED");
-    if (why.empty() || log == nullptr || *log == '\0')
-        return why;
-    const testing::TestInfo *test = testing::UnitTest::GetInstance()->current_test_info();
-    std::string line = why;
-    if (test != nullptr)
-        line = std::string(test->test_suite_name()) + "." + test->name() + ": " + why;
-    std::replace(line.begin(), line.end(), '\n', ' ');
-    line.erase(line.find_last_not_of(' ') + 1);
-    line += '\n';
-    const int fd = open(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd >= 0 && write(fd, line.data(), line.size()) < 0)
-        ADD_FAILURE() << log << ": " << std::strerror(errno);
-    close(fd);
-    return why;
-}
-
-Terminal OpenTerminal()
-{
-    const Terminal terminal = TryOpenTerminal();
-    EXPECT_GE(terminal.Slave, 0) << std::strerror(errno);
-    termios modes{};
-    tcgetattr(terminal.Slave, &modes);
-    modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-    tcsetattr(terminal.Slave, TCSANOW, &modes);
-    return terminal;
-}
-
-std::string DrainTerminal(Terminal terminal)
-{
-    // With the slave side closed everywhere, the master side gives what is
-    // left and then EIO.
-    close(terminal.Slave);
-    std::string text;
-    pollfd ready{terminal.Master, POLLIN, 0};
-    char chunk[4096];
-    while (poll(&ready, 1, 5000) > 0) {
-        const ssize_t n = read(terminal.Master, chunk, sizeof chunk);
-        if (n <= 0)
-            break;
-        text.append(chunk, static_cast<std::size_t>(n));
-    }
-    close(terminal.Master);
-    return text;
-}
-
-std::vector<std::string> WritesToStdout(const std::string &logPath)
-{
-    std::vector<std::string> writes;
-    std::ifstream log(logPath);
-    const std::string lead = "write(1, \"";
-    for (std::string line; std::getline(log, line);) {
-        if (!line.starts_with(lead))
-            continue;
-        std::string bytes;
-        for (std::size_t at = lead.size(); line.compare(at, 2, "\\x") == 0; at += 4)
-            bytes += static_cast<char>(std::stoi(line.substr(at + 2, 2), nullptr, 16));
-        writes.push_back(bytes);
-    }
-    return writes;
 }

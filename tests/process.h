@@ -5,8 +5,7 @@
 // the emulator in QUILLHOUR_EMULATOR when that is set: so the tests that
 // can fail under an emulator also check a binary built for another
 // architecture. What a run must print is in sheets.h; the line of a zone
-// that cannot be used in zones.h. A test that this machine cannot run
-// skips through SKIP_WHERE, with its reason.
+// that cannot be used in zones.h.
 // SPDX-License-Identifier: MIT
 #pragma once
 
@@ -34,15 +33,21 @@ struct Launch {
     bool NoReadOverride = false;          // root, too, may read only what file modes allow
     std::string Program{};                // run this, found on PATH, in place of quillhour
     std::function<void()> Prepare{};      // called in the child just before exec
+    bool FixedLayout = false;             // no random layout: the code where symbols.h finds it
 };
 
 struct Outcome {
     std::string Out; // empty unless standard output was captured
     std::string Err;
-    int Status; // as waitpid gives it
+    int Status;                  // as waitpid gives it
+    std::int64_t StartDelay = 0; // with StartAt: ns from that second's start to the exec
 };
 
 Outcome RunProgram(const Launch &launch);
+
+// The path of the binary under test: QUILLHOUR_PROGRAM where that is set,
+// else the one built beside the tests.
+std::string ProgramPath();
 
 // All that a descriptor gives until its end, or a file's bytes.
 std::string ReadAll(int fd);
@@ -59,25 +64,6 @@ std::string SystemError(int error);
 // the limit on open descriptors.
 void LimitDescriptors(int limit, int count);
 
-// Takes from root its power to read and search files whatever their modes
-// say, for the programs that this process runs next; a process that is
-// not root has no such power. Returns whether the power is gone.
-bool DropReadOverride();
-
-// A new empty file in TMPDIR, or /tmp, for the caller to remove; its path
-// has no link in it.
-std::string TempPath();
-
-// A new empty folder in TMPDIR, or /tmp, for the caller to remove.
-std::string TempFolder();
-
-// Why the program cannot be run here without root's power to read
-// whatever file modes say, or "" where it can. Root may not give that
-// power up in some containers; and where an emulator in user mode opens
-// the program after exec, as qemu's does, the folders on the way to it
-// may be closed to it then, which a run of the program shows.
-std::string NoRunWithoutReadOverride();
-
 // Whether a wait status says that the process exited with code.
 bool ExitedWith(int status, int code);
 
@@ -93,7 +79,7 @@ struct ChildOutcome {
 // Calls body in a child process whose standard output is a SOCK_SEQPACKET
 // socket, which keeps write boundaries, and whose standard error is
 // captured, and from which TZDIR is gone. The body ends the child; if it
-// returns, the status is 125.
+// returns, the status is 125; a body that hangs is ended by SIGALRM.
 ChildOutcome RunInChild(const std::function<void()> &body);
 
 // The writes of RunInChild, for a body that must end with status 0.
@@ -116,34 +102,3 @@ template <class Body> auto WithinOneMinute(Body body)
             return result;
     }
 }
-
-// Why this machine cannot give a test what it needs, or "" where it can: a
-// pseudo-terminal, or tracing by strace, which a build chroot or a
-// container may forbid. A test skips with the reason rather than pass.
-std::string NoTerminal();
-std::string NoTracing();
-
-// Gives why back; where it is not empty, first adds "Suite.Name: why" as
-// a line to the file that QUILLHOUR_SKIPPED names, where that is set, so
-// that the test run's summary can show why each skipped test skipped.
-std::string NoteSkip(const std::string &why);
-
-// The one way a test skips: where why, a reason from one of the No...
-// helpers or the test's own probe, is not empty, the test ends there,
-// skipped with that reason.
-#define SKIP_WHERE(why)                                                                            \
-    if (const std::string skipReason = NoteSkip(why); !skipReason.empty())                         \
-    GTEST_SKIP() << skipReason
-
-// A pseudo-terminal whose slave side passes bytes through unchanged.
-struct Terminal {
-    int Master;
-    int Slave;
-};
-Terminal OpenTerminal();
-
-// Closes both sides and returns all that had arrived on the master side.
-std::string DrainTerminal(Terminal terminal);
-
-// The bytes of each write to standard output in an `strace -xx` log.
-std::vector<std::string> WritesToStdout(const std::string &logPath);

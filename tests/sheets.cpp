@@ -63,14 +63,20 @@ void ExpectWholeSheet(const std::string &text)
     EXPECT_LE(rows, 24u);
 }
 
-bool IsWriteFailedReport(const std::string &text)
+std::optional<std::uint64_t> ReportedAddress(const std::string &text)
 {
     const std::string lead = "An unhandled exception occurred at $";
     const std::string digits =
         text.substr(0, lead.size()) == lead ? text.substr(lead.size(), 16) : "";
-    return digits.size() == 16 &&
-           digits.find_first_not_of("0123456789ABCDEF") == std::string::npos &&
-           text == lead + digits + ":\nEInOutError: Disk Full\n  $" + digits + "\n\n";
+    if (digits.size() != 16 || digits.find_first_not_of("0123456789ABCDEF") != std::string::npos ||
+        text != lead + digits + ":\nEInOutError: Disk Full\n  $" + digits + "\n\n")
+        return std::nullopt;
+    return std::stoull(digits, nullptr, 16);
+}
+
+bool IsWriteFailedReport(const std::string &text)
+{
+    return ReportedAddress(text).has_value();
 }
 
 std::time_t Utc(const char *text)

@@ -1,6 +1,6 @@
 // What a run must print, worked out by the tests themselves: the sheet at
 // a time of day from the sheet's own rules, the shape of any whole sheet,
-// the report of a failed write; the times the tests pin (an instant of
+// the report of a failed write and its address; the times the tests pin (an instant of
 // universal time, a TZ that shows a chosen time), and the sheet of the
 // time that date(1) shows beside a run.
 // SPDX-License-Identifier: MIT
@@ -8,7 +8,9 @@
 
 #include "process.h"
 
+#include <cstdint>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -22,8 +24,12 @@ std::string ExpectedSheet(int hour, int minute);
 // 22 to 26 lines in all.
 void ExpectWholeSheet(const std::string &text);
 
-// Whether text is the report of a failed write: four lines, the first and
-// the third with the same 16 upper-case hex digits.
+// The code address that text, the report of a failed write, gives: four
+// lines, the first and the third with the same 16 upper-case hex digits.
+// Nothing where text is no such report.
+std::optional<std::uint64_t> ReportedAddress(const std::string &text);
+
+// Whether text is the report of a failed write, whatever its address.
 bool IsWriteFailedReport(const std::string &text);
 
 // An instant of universal time, "YYYY-MM-DD HH:MM:SS", of a year from

@@ -3,6 +3,7 @@
 // time), or there but unusable (no sheet, and the line names it).
 // SPDX-License-Identifier: MIT
 #include "sheets.h"
+#include "skips.h"
 #include "zones.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,10 @@
 // opened, and the limit on descriptors, under which a zone that could not
 // be read gives no sheet.
 // SPDX-License-Identifier: MIT
+#include "capabilities.h"
 #include "sheets.h"
+#include "skips.h"
+#include "strace.h"
 #include "zones.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +20,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -106,9 +110,7 @@ TEST(ZoneFile, AFailedReadGivesNoSheet)
 {
     SKIP_WHERE(NoTracing());
     const std::string zone = ZoneFileOf("<+0545>-5:45");
-    const Outcome run = RunProgram({.Tz = zone,
-                                    .Wrapper = {"strace", "-qq", "-o", "/dev/null", "-P", zone,
-                                                "-e", "inject=read:error=EIO"}});
+    const Outcome run = RunProgram({.Tz = zone, .Wrapper = Strace("", {"read:error=EIO"}, zone)});
     ExpectNoSheet(run, ZoneLine(zone, SystemError(EIO)));
     std::remove(zone.c_str());
 }
@@ -120,9 +122,10 @@ TEST(ZoneFile, AnInterruptedReadIsReadAgain)
 {
     SKIP_WHERE(NoTracing());
     const auto interrupted = [](const std::string &zone) {
-        return Launch{.Tz = zone,
-                      .Wrapper = {"timeout", "60", "strace", "-qq", "-o", "/dev/null", "-P", zone,
-                                  "-e", "inject=read:error=EINTR:when=1"}};
+        std::vector<std::string> wrapper = {"timeout", "60"};
+        for (const std::string &word : Strace("", {"read:error=EINTR:when=1"}, zone))
+            wrapper.push_back(word);
+        return Launch{.Tz = zone, .Wrapper = wrapper};
     };
     const std::string zone = ZoneFileOf("<+0545>-5:45");
     const auto [run, shown] = RunInOneMinute(interrupted(zone), 5 * 3600 + 45 * 60);

@@ -5,8 +5,11 @@
 // transitions at one instant of a zone file: the later stands, before the
 // footer's rule takes over as after it.
 // SPDX-License-Identifier: MIT
+#include "capabilities.h"
 #include "process.h"
 #include "sheets.h"
+#include "skips.h"
+#include "terminal.h"
 #include "zones.h"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 // the zone's sheet where it could be used, else no sheet and the line that
 // says why; and the system's zone files against the offsets they hold.
 // SPDX-License-Identifier: MIT
+#include "capabilities.h"
 #include "sheets.h"
 #include "zones.h"
 

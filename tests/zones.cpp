@@ -3,6 +3,8 @@
 // SPDX-License-Identifier: MIT
 #include "zones.h"
 
+#include "skips.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -38,12 +40,6 @@ const char *const TimedZones = "Rule U 2007 max - Mar Sun>=8 2:00 1:00 D\n"
                                "Rule H 2021 max - Jan 1 0:00 1:00 -\n"
                                "Rule H 2021 max - Dec 31 24:00 0 -\n"
                                "Zone Test/Hour -3:00 H %z\n";
-
-void PutBigEndian(std::string &out, unsigned long long value, int bytes)
-{
-    for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8)
-        out += static_cast<char>(value >> shift & 0xFF);
-}
 
 void MakeFolder(const std::string &folder)
 {
@@ -115,49 +111,6 @@ void MakeFolder(const std::string &folder)
 }
 
 } // namespace
-
-std::string TzifBytes(const TzifParts &parts)
-{
-    const auto block = [&](int width) {
-        std::string data = "TZif" + std::string(1, parts.Version) + std::string(15, '\0');
-        const std::size_t types = parts.Types.size();
-        const std::vector<int> none(types, 0);
-        const std::vector<int> &standard = parts.Standard.value_or(none);
-        const std::vector<int> &universal = parts.Universal.value_or(none);
-        for (const std::size_t field : {universal.size(), standard.size(), parts.Leaps.size(),
-                                        parts.Times.size(), types, parts.Abbreviations.size()})
-            PutBigEndian(data, field, 4);
-        for (const long long time : parts.Times)
-            PutBigEndian(data, static_cast<unsigned long long>(time), width);
-        for (const int type : parts.TimeTypes)
-            data += static_cast<char>(type);
-        for (const TzifParts::Type &type : parts.Types) {
-            PutBigEndian(data, static_cast<unsigned long long>(type.Offset), 4);
-            data += static_cast<char>(type.Daylight);
-            data += static_cast<char>(type.Abbreviation);
-        }
-        data += parts.Abbreviations;
-        for (const auto &[at, correction] : parts.Leaps) {
-            PutBigEndian(data, static_cast<unsigned long long>(at), width);
-            PutBigEndian(data, static_cast<unsigned long long>(correction), 4);
-        }
-        for (const int indicator : standard)
-            data += static_cast<char>(indicator);
-        for (const int indicator : universal)
-            data += static_cast<char>(indicator);
-        return data;
-    };
-    if (parts.Version == '\0')
-        return block(4) + parts.Footer;
-    return block(4) + block(8) + parts.Footer;
-}
-
-std::string TempFileOf(const std::string &bytes)
-{
-    const std::string path = TempPath();
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-}
 
 std::string ZoneFileOf(const std::string &rule)
 {

@@ -1,18 +1,18 @@
-// Zones for the tests: zone files written byte by byte, the one folder of
-// zones, made by zic and byte by byte, that the tests of zones share, and
-// the line, the reasons and the status of a run whose zone cannot be used.
+// Zones for the tests: zone files in temporary files, written by tzif.h,
+// the one folder of zones, made by zic and byte by byte, that the tests of
+// zones share, and the line, the reasons and the status of a run whose
+// zone cannot be used.
 // SPDX-License-Identifier: MIT
 #pragma once
 
 #include "process.h"
+#include "tempfiles.h"
+#include "tzif.h"
 
 #include <gtest/gtest.h>
 
-#include <cstddef>
 #include <optional>
 #include <string>
-#include <utility>
-#include <vector>
 
 // A text as the line shows it, in quotes. The text must be plain, its
 // quoted form the text itself: printable ASCII without '"' or '\\', and
@@ -43,34 +43,6 @@ inline std::string DamagedZone(const std::string &damage)
 {
     return "a damaged zone file: " + damage;
 }
-
-// The parts of a zone file in TZif, to be written byte by byte as they
-// stand, right or wrong: each data block is written from the same parts,
-// with 32-bit times in the first; Footer is the bytes after the last block.
-// The header's counts are the sizes of the parts; the indicators, where
-// none are given, are a 0 for each type.
-struct TzifParts {
-    char Version = '2'; // '\0' for version 1, which has one block alone
-    std::vector<long long> Times{};
-    std::vector<int> TimeTypes{};
-    struct Type {
-        long long Offset;
-        int Daylight;
-        int Abbreviation;
-    };
-    std::vector<Type> Types{{0, 0, 0}};
-    std::string Abbreviations = std::string("UTC", 4);
-    std::vector<std::pair<long long, long long>> Leaps{}; // instant, correction
-    std::string Footer = "\nUTC0\n";
-    std::optional<std::vector<int>> Standard{};  // standard-time indicators
-    std::optional<std::vector<int>> Universal{}; // universal-time indicators
-};
-
-// The bytes of a zone file of these parts.
-std::string TzifBytes(const TzifParts &parts);
-
-// A new file in TMPDIR with these bytes, for the caller to remove.
-std::string TempFileOf(const std::string &bytes);
 
 // A new zone file in TMPDIR, for the caller to remove, of one zone type,
 // +05:45 under the abbreviation "+0545", which the zone changes to in the

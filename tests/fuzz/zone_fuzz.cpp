@@ -4,8 +4,8 @@
 // damaged file must say what is wrong with it; a good one must give one of
 // its own local time types' offsets, or one of its footer rule's, less
 // none or one of its own leap corrections. And a good file is written
-// again three ways, each of which must give the same offsets, or the same
-// lack of one, at the same instants (the instant of the input, and around
+// again, by the tests' own writer of zone files, three ways, each of which must give the same
+// offsets, or the same lack of one, at the same instants (the instant of the input, and around
 // every transition and leap second):
 // - with a transition that changes nothing put between two of its own at
 //   distinct instants, before its last: the type in force stays, and
@@ -25,6 +25,8 @@
 // is left out: it changes where the footer's rule takes over.
 // AddressSanitizer and UndefinedBehaviorSanitizer watch the rest.
 // SPDX-License-Identifier: MIT
+#include "byteorder.h"
+#include "tzif.h"
 #include "zonefile.h"
 
 #include <algorithm>
@@ -38,94 +40,38 @@
 
 namespace {
 
-std::int64_t Signed32(const unsigned char *bytes)
+// The footer's text between its newlines; none in a file of version 1.
+std::string FooterOf(const ZoneFile &file)
 {
-    const std::uint32_t value = static_cast<std::uint32_t>(bytes[0]) << 24 |
-                                static_cast<std::uint32_t>(bytes[1]) << 16 |
-                                static_cast<std::uint32_t>(bytes[2]) << 8 | bytes[3];
-    return static_cast<std::int32_t>(value);
+    return file.Footer.Text != nullptr ? std::string(file.Footer.Text, file.Footer.Length) : "";
 }
 
-std::int64_t SignedOf(const unsigned char *bytes, int size)
+// The parts of file, of this version, as tzif.h writes them again: the
+// abbreviations as NULs, as many as the types' indexes reach, and the
+// footer between its newlines in a file of version 2 or later.
+TzifParts PartsOf(const ZoneFile &file, char version)
 {
-    if (size == 4)
-        return Signed32(bytes);
-    return static_cast<std::int64_t>(static_cast<std::uint64_t>(Signed32(bytes)) << 32 |
-                                     static_cast<std::uint32_t>(Signed32(bytes + 4)));
-}
-
-// A zone file's data as the fuzz target rewrites it.
-struct Zone {
-    std::vector<std::int64_t> Times;
-    std::vector<unsigned char> TimeTypes;
-    std::vector<unsigned char> Types; // six bytes each
-    std::vector<std::pair<std::int64_t, std::int64_t>> Leaps;
-    std::string Footer; // between its newlines
-};
-
-Zone ZoneOf(const ZoneFile &file)
-{
-    Zone zone;
+    TzifParts parts{.Version = version, .Types = {}, .Footer = ""};
+    const int size = file.TimeBytes;
     for (std::uint32_t i = 0; i < file.TimeCount; ++i) {
-        zone.Times.push_back(
-            SignedOf(file.Times + std::size_t{1} * i * file.TimeBytes, file.TimeBytes));
-        zone.TimeTypes.push_back(file.TimeTypes[i]);
+        parts.Times.push_back(SignedBigEndian(file.Times + std::size_t{1} * i * size, size));
+        parts.TimeTypes.push_back(file.TimeTypes[i]);
     }
-    zone.Types.assign(file.Types, file.Types + std::size_t{6} * file.TypeCount);
-    const std::size_t leapBytes = static_cast<std::size_t>(file.TimeBytes) + 4;
+    std::size_t chars = 1;
+    for (std::uint32_t i = 0; i < file.TypeCount; ++i) {
+        const unsigned char *type = file.Types + std::size_t{6} * i;
+        parts.Types.push_back({SignedBigEndian(type, 4), type[4], type[5]});
+        chars = std::max<std::size_t>(chars, type[5] + 1U);
+    }
+    parts.Abbreviations.assign(chars, '\0');
+    const std::size_t leapBytes = static_cast<std::size_t>(size) + 4;
     for (std::uint32_t i = 0; i < file.LeapCount; ++i) {
         const unsigned char *leap = file.Leaps + leapBytes * i;
-        zone.Leaps.emplace_back(SignedOf(leap, file.TimeBytes), Signed32(leap + file.TimeBytes));
+        parts.Leaps.emplace_back(SignedBigEndian(leap, size), SignedBigEndian(leap + size, 4));
     }
-    if (file.Footer.Text != nullptr)
-        zone.Footer.assign(file.Footer.Text, file.Footer.Length);
-    return zone;
-}
-
-void Put(std::vector<unsigned char> &out, std::int64_t value, int size)
-{
-    for (int i = size - 1; i >= 0; --i)
-        out.push_back(static_cast<unsigned char>(static_cast<std::uint64_t>(value) >> (8 * i)));
-}
-
-void PutHeader(std::vector<unsigned char> &out, char version, const Zone &zone, std::uint32_t chars)
-{
-    out.insert(out.end(), {'T', 'Z', 'i', 'f', static_cast<unsigned char>(version)});
-    out.resize(out.size() + 15 + 8);
-    Put(out, static_cast<std::int64_t>(zone.Leaps.size()), 4);
-    Put(out, static_cast<std::int64_t>(zone.Times.size()), 4);
-    Put(out, static_cast<std::int64_t>(zone.Types.size() / 6), 4);
-    Put(out, chars, 4);
-}
-
-// The bytes of a file of zone: of version 1, with its times in 32 bits,
-// where version is '\0'; else of that version, with an empty version-1
-// block before its own.
-std::vector<unsigned char> BytesOf(const Zone &zone, char version)
-{
-    std::uint32_t chars = 1;
-    for (std::size_t i = 5; i < zone.Types.size(); i += 6)
-        chars = std::max<std::uint32_t>(chars, zone.Types[i] + 1U);
-    std::vector<unsigned char> out;
-    const int size = version == '\0' ? 4 : 8;
     if (version != '\0')
-        PutHeader(out, version, Zone{}, 0); // an empty block, passed over unchecked
-    PutHeader(out, version, zone, chars);
-    for (const std::int64_t at : zone.Times)
-        Put(out, at, size);
-    out.insert(out.end(), zone.TimeTypes.begin(), zone.TimeTypes.end());
-    out.insert(out.end(), zone.Types.begin(), zone.Types.end());
-    out.resize(out.size() + chars);
-    for (const auto &[at, correction] : zone.Leaps) {
-        Put(out, at, size);
-        Put(out, correction, 4);
-    }
-    if (version != '\0') {
-        out.push_back('\n');
-        out.insert(out.end(), zone.Footer.begin(), zone.Footer.end());
-        out.push_back('\n');
-    }
-    return out;
+        parts.Footer = "\n" + FooterOf(file) + "\n";
+    return parts;
 }
 
 // The offset at when, or 1 << 40 where the file gives none.
@@ -136,7 +82,7 @@ std::int64_t OffsetOrNone(const ZoneFile &file, std::int64_t when)
 }
 
 // The instants around the transitions and leap seconds of zone, and when.
-std::vector<std::int64_t> InstantsOf(const Zone &zone, std::int64_t when)
+std::vector<std::int64_t> InstantsOf(const TzifParts &zone, std::int64_t when)
 {
     std::vector<std::int64_t> instants{when};
     const auto around = [&](std::int64_t at) {
@@ -146,7 +92,7 @@ std::vector<std::int64_t> InstantsOf(const Zone &zone, std::int64_t when)
                 instants.push_back(near);
         }
     };
-    for (const std::int64_t at : zone.Times)
+    for (const long long at : zone.Times)
         around(at);
     for (const auto &leap : zone.Leaps)
         around(leap.first);
@@ -154,10 +100,10 @@ std::vector<std::int64_t> InstantsOf(const Zone &zone, std::int64_t when)
 }
 
 // Both files must read, and give the same at each instant.
-void ExpectAlike(const ZoneFile &file, std::vector<unsigned char> bytes,
-                 const std::vector<std::int64_t> &instants)
+void ExpectAlike(const ZoneFile &file, std::string bytes, const std::vector<std::int64_t> &instants)
 {
-    const ZoneFileRead read = ReadZoneData(bytes.data(), bytes.size());
+    const ZoneFileRead read =
+        ReadZoneData(reinterpret_cast<unsigned char *>(bytes.data()), bytes.size());
     if (read.Kind != GoodZoneFile)
         __builtin_trap();
     for (const std::int64_t when : instants)
@@ -190,14 +136,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const ZoneFile &file = read.File;
     std::vector<std::int64_t> offsets;
     for (std::uint32_t i = 0; i < file.TypeCount; ++i)
-        offsets.push_back(Signed32(file.Types + std::size_t{6} * i));
+        offsets.push_back(SignedBigEndian(file.Types + std::size_t{6} * i, 4));
     if (file.Footer.Kind == FooterRule)
         for (int i = 0; i < file.Footer.Rule.ZoneCount; ++i)
             offsets.push_back(file.Footer.Rule.Zones[i].Offset);
     std::vector<std::int64_t> corrections{0};
     const std::size_t leapBytes = static_cast<std::size_t>(file.TimeBytes) + 4;
     for (std::uint32_t i = 0; i < file.LeapCount; ++i)
-        corrections.push_back(Signed32(file.Leaps + leapBytes * i + file.TimeBytes));
+        corrections.push_back(SignedBigEndian(file.Leaps + leapBytes * i + file.TimeBytes, 4));
     std::int64_t offset = 0;
     if (ZoneFileOffsetAt(file, when, offset)) {
         bool found = false;
@@ -208,8 +154,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             __builtin_trap();
     }
 
-    const Zone zone = ZoneOf(file);
     const char version = VersionOf(bytes.get());
+    const TzifParts zone = PartsOf(file, version);
+    const bool noRule = FooterOf(file).empty();
     const std::vector<std::int64_t> instants = InstantsOf(zone, when);
     const std::size_t count = zone.Times.size();
     // The choices of where and what, from the instant's bits.
@@ -226,22 +173,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             const bool wide = __builtin_sub_overflow(zone.Times[at], before, &gap);
             if (!wide && gap < 2)
                 continue;
-            Zone more = zone;
+            TzifParts more = zone;
             more.Times.insert(more.Times.begin() + static_cast<std::ptrdiff_t>(at),
                               wide ? before / 2 + zone.Times[at] / 2 : before + gap / 2);
             more.TimeTypes.insert(more.TimeTypes.begin() + static_cast<std::ptrdiff_t>(at),
                                   zone.TimeTypes[at - 1]);
-            ExpectAlike(file, BytesOf(more, version), instants);
+            ExpectAlike(file, TzifBytes(more), instants);
             break;
         }
         // A transition to any type, just before one of its own.
         if (count > 0) {
             const std::size_t at = pick(count, 16);
-            Zone more = zone;
+            TzifParts more = zone;
             more.Times.insert(more.Times.begin() + static_cast<std::ptrdiff_t>(at), zone.Times[at]);
             more.TimeTypes.insert(more.TimeTypes.begin() + static_cast<std::ptrdiff_t>(at),
-                                  static_cast<unsigned char>(pick(file.TypeCount, 32)));
-            ExpectAlike(file, BytesOf(more, version), instants);
+                                  static_cast<int>(pick(file.TypeCount, 32)));
+            ExpectAlike(file, TzifBytes(more), instants);
         }
     }
     // Version 1 against the 64-bit data, within 32 bits.
@@ -249,7 +196,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const auto fits = [](std::int64_t at) {
             return at >= INT32_MIN && at <= INT32_MAX;
         };
-        bool alike = zone.Footer.empty() || count > 0;
+        bool alike = noRule || count > 0;
         for (const std::int64_t at : zone.Times)
             alike = alike && fits(at);
         for (const auto &[at, correction] : zone.Leaps)
@@ -257,11 +204,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (alike) {
             std::vector<std::int64_t> within;
             for (const std::int64_t at : instants)
-                if (fits(at) && (zone.Footer.empty() || at < zone.Times.back()))
+                if (fits(at) && (noRule || at < zone.Times.back()))
                     within.push_back(at);
-            Zone old = zone;
+            TzifParts old = zone;
+            old.Version = '\0';
             old.Footer.clear();
-            ExpectAlike(file, BytesOf(old, '\0'), within);
+            ExpectAlike(file, TzifBytes(old), within);
         }
     }
     return 0;
