@@ -86,7 +86,10 @@ std::string SystemError(int error)
     const char *probe = std::getenv("QUILLHOUR_ERROR_TEXT");
     if (probe == nullptr || *probe == '\0')
         return std::strerror(error);
-    Launch launch{.Args = {std::to_string(error)}, .Program = probe};
+    // By its name: another architecture may number it otherwise.
+    const char *name = strerrorname_np(error);
+    EXPECT_NE(name, nullptr) << error;
+    Launch launch{.Args = {name != nullptr ? name : ""}, .Program = probe};
     if (const char *emulator = std::getenv("QUILLHOUR_EMULATOR"); emulator && *emulator)
         launch.Wrapper = {emulator};
     const Outcome text = RunProgram(launch);

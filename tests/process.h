@@ -55,8 +55,8 @@ std::string ReadFile(const std::string &path);
 
 // The text that the C library of the binary under test gives for error:
 // where QUILLHOUR_ERROR_TEXT names a program of that build, what it
-// prints, under QUILLHOUR_EMULATOR where that is set; else this process's
-// own.
+// prints for the error's name, under QUILLHOUR_EMULATOR where that is set;
+// else this process's own.
 std::string SystemError(int error);
 
 // Puts standard input on /dev/null, so that 0 to 2 are all open, opens
