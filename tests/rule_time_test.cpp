@@ -258,14 +258,27 @@ TEST(RuleTime, CountsTheDaysBeforeAYear)
 }
 
 // Daylight saving all year is daylight saving at every instant of a common
-// year and of a leap year, and of the turns of the years around them.
+// year and of a leap year, and of the turns of the years around them, with
+// no change that put it in force; and the clock shows it so at each
+// quarter hour of the turns of those years, around 05:00 UTC, where each
+// year's start would meet the end of the year before.
 TEST(RuleTime, AllYearIsDaylightSavingAtEveryInstant)
 {
+    const char *const tz = "EST5EDT,0/0,J365/25";
+    const RuleReading rule = ReadRule(tz);
+    ASSERT_EQ(rule.Stop, nullptr);
     const std::time_t end = Utc("2026-01-01 00:00:00");
     for (std::time_t when = Utc("2024-01-01 00:00:00") - 3600; when <= end; when += 900) {
-        std::string edt = HourMinute(when, -4 * 3600);
-        edt.pop_back();
-        ASSERT_EQ(LocalTimeUnder("EST5EDT,0/0,J365/25", when), edt) << "at " << when;
+        const RuleTime time = RuleTimeAt(rule, when);
+        ASSERT_EQ(time.Offset, -4 * 3600) << "at " << when;
+        ASSERT_EQ(time.Since, NoChange) << "at " << when;
+    }
+    for (const char *turn : {"2024-01-01 00:00:00", "2025-01-01 00:00:00", "2026-01-01 00:00:00"}) {
+        for (std::time_t when = Utc(turn); when <= Utc(turn) + 10 * 3600; when += 900) {
+            std::string edt = HourMinute(when, -4 * 3600);
+            edt.pop_back();
+            ASSERT_EQ(LocalTimeUnder(tz, when), edt) << "at " << when;
+        }
     }
 }
 
