@@ -1,4 +1,5 @@
-// The zones that a whole POSIX rule names, as the rule reader gives them.
+// The zones that a whole POSIX rule names, as the rule reader gives them,
+// and whether it gives the dates of its changes.
 // SPDX-License-Identifier: MIT
 #include "rule.h"
 
@@ -49,6 +50,26 @@ TEST(RuleZones, AsTheRuleNamesThem)
             continue;
         EXPECT_EQ(std::string(rule.Zones[1].Name, rule.Zones[1].Length), c.Daylight);
         EXPECT_EQ(rule.Zones[1].Offset, c.DaylightOffset);
+    }
+}
+
+// A whole rule with daylight saving gives the dates of its changes, or
+// takes the United States'; one without daylight saving has none.
+TEST(RuleZones, SayWhetherTheRuleGivesItsDates)
+{
+    const struct {
+        const char *Text;
+        bool Dated;
+    } cases[] = {
+        {"JST-9", false},          {"EST5EDT", false},
+        {"EST5EDT4", false},       {"EST5EDT,M3.2.0,M11.1.0", true},
+        {"EST5EDT4,J1/0,0", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Text);
+        const RuleReading rule = ReadRule(c.Text);
+        EXPECT_EQ(rule.Stop, nullptr);
+        EXPECT_EQ(rule.Dated, c.Dated);
     }
 }
 
