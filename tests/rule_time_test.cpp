@@ -283,12 +283,15 @@ TEST(RuleTime, AllYearIsDaylightSavingAtEveryInstant)
 }
 
 // Rules drawn at random as fields and written out, at instants near the
-// turn of a year and anywhere in one, from before 1900 to far ahead. The
-// reader takes every such text whole, with the names and offsets drawn;
-// the offset is the one that the calendar of <chrono>, taken the long way
-// from the drawn fields, gives; and the change that put it in force came
-// at or before the instant and gives the same there. The seed is printed on failure; QUILLHOUR_SEED
-// sets it.
+// turn of a year and anywhere in one, from before 1900 to far ahead, in
+// the first years of a cycle of 400 and around the years of a hundred
+// often; and at each change of four years from there and the second
+// before it. The reader takes every such text whole, with the names and
+// offsets drawn; the offset is the one that the calendar of <chrono>,
+// taken the long way from the drawn fields, gives, and so is the instant
+// of the change that put it in force, which came at or before the instant
+// and gives the same there. The seed is printed on failure;
+// QUILLHOUR_SEED sets it.
 TEST(RuleTime, AgreesWithTheCalendarForRulesMadeAtRandom)
 {
     std::string seed;
@@ -311,19 +314,54 @@ TEST(RuleTime, AgreesWithTheCalendarForRulesMadeAtRandom)
                       BareName(drawn.DaylightName));
             EXPECT_EQ(rule.Zones[1].Offset, DaylightEast(drawn));
         }
-        const long long year = pick(0, 3) == 0 ? pick(-30000, 30000) : pick(1890, 2500);
+        // The year: any from -30000 to 30000, or from 1890 to 2500; or one
+        // of the first 31 of a cycle of 400 years as the program counts
+        // them from 1970, which 2000 ends; or a year of a hundred, where
+        // the leap years of 100 and 400 fall, or one beside it.
+        long long year = pick(1890, 2500);
+        switch (pick(0, 5)) {
+        case 0:
+            year = pick(-30000, 30000);
+            break;
+        case 1:
+            year = 1970 + 400 * pick(-79, 70) + pick(0, 30);
+            break;
+        case 2:
+            year = 1900 + 100 * pick(0, 3) + 400 * pick(-79, 70) + pick(-1, 1);
+            break;
+        }
         const std::time_t newYear = Utc((std::to_string(year) + "-01-01 00:00:00").c_str());
         const long long day = 86400;
         for (const std::time_t when : {newYear + pick(-12 * day, 12 * day),
                                        newYear + pick(0, 365 * day), newYear + pick(-60, 60)}) {
             SCOPED_TRACE("at " + std::to_string(when));
+            const CalendarTime expected = TimeByCalendar(drawn, when);
             const RuleTime time = RuleTimeAt(rule, when);
-            ASSERT_EQ(time.Offset, OffsetByCalendar(drawn, when));
+            ASSERT_EQ(time.Offset, expected.Offset);
+            ASSERT_EQ(time.Since, expected.Since.value_or(NoChange));
             if (time.Since == NoChange)
                 continue;
             ASSERT_LE(time.Since, when);
             ASSERT_EQ(OffsetByCalendar(drawn, time.Since), time.Offset) << "at " << time.Since;
             ASSERT_EQ(RuleTimeAt(rule, time.Since).Since, time.Since) << "at " << time.Since;
+            // The second before the change, which the change before it decides.
+            const std::time_t before = time.Since - 1;
+            const CalendarTime earlier = TimeByCalendar(drawn, before);
+            const RuleTime then = RuleTimeAt(rule, before);
+            ASSERT_EQ(then.Offset, earlier.Offset) << "at " << before;
+            ASSERT_EQ(then.Since, earlier.Since.value_or(NoChange)) << "at " << before;
+        }
+        // Each change of the year and of the three after it, a leap year
+        // among them, at its very second and the second before.
+        for (long long y = year; y < year + 4; ++y) {
+            for (const CalendarChange &change : ChangesByCalendar(drawn, static_cast<int>(y))) {
+                for (const std::time_t when : {change.At, change.At - 1}) {
+                    const CalendarTime expected = TimeByCalendar(drawn, when);
+                    const RuleTime time = RuleTimeAt(rule, when);
+                    ASSERT_EQ(time.Offset, expected.Offset) << "at " << when;
+                    ASSERT_EQ(time.Since, expected.Since.value_or(NoChange)) << "at " << when;
+                }
+            }
         }
     }
 }
