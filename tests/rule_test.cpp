@@ -163,6 +163,11 @@ const Row Rows[] = {
     {"<QH>5", NoZone, NoRule},
     {"<QH_T>5", NoZone, NoRule},
     {"<+0545-5:45", NoZone, NoRule},
+    // A standard time without its offset, though a daylight-saving name,
+    // and dates, could follow it.
+    {"<QHT>QDT", NoZone, NoRule},
+    {"<QHT><QDT>", NoZone, NoRule},
+    {"<QHT>QDT,M3.2.0,M11.1.0", NoZone, NoRule},
     Stops("QHT5", "QD", "glibc keeps no daylight-saving name then, and some versions none at all"),
     Stops("QHT5", "<QD_T>", "glibc keeps no daylight-saving name then"),
     {"QHT5<QDT>", ""},
