@@ -37,8 +37,9 @@ TEST(RuleTime, GivesTheTimeWorkedOutByHand)
          "RFC 9636's all-year form where daylight saving is behind: EDT, -04, all year"},
         {"AAA-3BBB,0,9", "2023-12-31 23:30:30", "03:30",
          "2024's start, 02:00 AAA (+03) on 1 January, is 23:00 UTC on 31 December 2023"},
-        {"AAA-3BBB,0,9", "1990-12-31 23:30:30", "03:30",
-         "and 1991's at 23:00 UTC on 31 December 1990, late in a year early in the cycle of 400"},
+        {"AAA-3BBB,0,9", "1971-12-31 23:30:30", "03:30",
+         "and 1972's at 23:00 UTC on 31 December 1971, in the second year of the cycle of 400 "
+         "from 1970"},
         {"Uml-0qNro,M3.1.6,60/47:15", "2035-03-01 06:02:30", "07:02",
          "2034's start, Saturday 4 March, came after its end, 3 March 22:15 UTC: qNro until "
          "2035's end on 3 March"},
@@ -162,6 +163,44 @@ TEST(RuleTime, GivesTheTimeWorkedOutByHand)
         SCOPED_TRACE(std::string("TZ=") + row.Tz + " at " + row.Utc + " UTC: " + row.Why);
         EXPECT_EQ(LocalTimeUnder(row.Tz, Utc(row.Utc)), row.Shown);
     }
+}
+
+// The first Sunday of each month: the first day of a month that starts on
+// a Sunday, the 7th of one that starts on a Monday; and the last Sunday of
+// December where a fifth would fall into the next year, and where the
+// fifth is the 31st.
+TEST(RuleTime, FindsTheFirstSundayOfEachMonth)
+{
+    const struct {
+        int Month;
+        const char *StartsOnSunday; // the first second of the month, and 30 more
+        const char *StartsOnMonday; // the last half minute of its 6th day
+    } months[] = {
+        {1, "2023-01-01 00:00:30", "2024-01-06 23:59:30"},
+        {2, "2026-02-01 00:00:30", "2021-02-06 23:59:30"},
+        {3, "2026-03-01 00:00:30", "2021-03-06 23:59:30"},
+        {3, "2020-03-01 00:00:30", "2004-03-06 23:59:30"}, // in leap years
+        {4, "2029-04-01 00:00:30", "2024-04-06 23:59:30"},
+        {5, "2022-05-01 00:00:30", "2023-05-06 23:59:30"},
+        {6, "2025-06-01 00:00:30", "2026-06-06 23:59:30"},
+        {7, "2029-07-01 00:00:30", "2024-07-06 23:59:30"},
+        {8, "2021-08-01 00:00:30", "2022-08-06 23:59:30"},
+        {9, "2024-09-01 00:00:30", "2025-09-06 23:59:30"},
+        {10, "2023-10-01 00:00:30", "2029-10-06 23:59:30"},
+        {11, "2026-11-01 00:00:30", "2021-11-06 23:59:30"},
+        {12, "2024-12-01 00:00:30", "2025-12-06 23:59:30"},
+    };
+    for (const auto &m : months) {
+        const std::string tz = "QUT0QST,M" + std::to_string(m.Month) + ".1.0/0,J365/23";
+        SCOPED_TRACE("TZ=" + tz);
+        EXPECT_EQ(LocalTimeUnder(tz, Utc(m.StartsOnSunday)), "01:00") << m.StartsOnSunday;
+        EXPECT_EQ(LocalTimeUnder(tz, Utc(m.StartsOnMonday)), "23:59") << m.StartsOnMonday;
+    }
+    // December 2022's Sundays are the 4th to the 25th; 2023's the 3rd to
+    // the 31st.
+    EXPECT_EQ(LocalTimeUnder("QUT0QST,M12.5.0/0,J365/23", Utc("2022-12-25 00:00:30")), "01:00");
+    EXPECT_EQ(LocalTimeUnder("QUT0QST,M12.5.0/0,J365/23", Utc("2023-12-30 23:59:30")), "23:59");
+    EXPECT_EQ(LocalTimeUnder("QUT0QST,M12.5.0/0,J365/23", Utc("2023-12-31 00:00:30")), "01:00");
 }
 
 // The change that put a whole rule's time in force, as an instant: the
