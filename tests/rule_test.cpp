@@ -163,8 +163,10 @@ const Row Rows[] = {
     {"<QH>5", NoZone, NoRule},
     {"<QH_T>5", NoZone, NoRule},
     {"<+0545-5:45", NoZone, NoRule},
-    // A standard time without its offset, though a daylight-saving name,
-    // and dates, could follow it.
+    // An offset before any name, and a standard time without its offset,
+    // though a daylight-saving name, and dates, could follow it.
+    {"5QHT", NoZone, NoName},
+    {"-5QHT4QDT", NoZone, NoName},
     {"<QHT>QDT", NoZone, NoRule},
     {"<QHT><QDT>", NoZone, NoRule},
     {"<QHT>QDT,M3.2.0,M11.1.0", NoZone, NoRule},
