@@ -7,8 +7,10 @@
 #pragma once
 
 #include <ctime>
+#include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 // The random numbers of a test, from QUILLHOUR_SEED where that is set and
 // from the machine otherwise; the seed drawn is put in seedTrace, for the
@@ -54,10 +56,17 @@ struct DrawnRule {
 // The seconds that the hours stand for: 1:30 is 5400, -0:00:01 is -1.
 long SecondsOf(const DrawnHours &hours);
 
-// A whole rule: a name of three to five letters or one in angle brackets,
-// an offset, and maybe a daylight-saving name, offset and the dates and
-// times of the changes, times of -167 to 167 hours among them; offsets
-// and times that are the defaults are sometimes written out.
+// A whole rule: a name of three to five letters of either case, or one
+// in angle brackets of letters, digits and signs, the ends of each run
+// among them often; an offset; and maybe a daylight-saving name, offset
+// and the dates and times of the changes, times of -167 to 167 hours
+// among them, the hours, minutes and seconds of offsets and times at the
+// ends of their ranges often, dates near the ends of the year and of
+// February often, and
+// sometimes dates tied to each other where a year's changes stop:
+// daylight saving that starts as it ends, or lasts a year give or take a
+// second or a day. Offsets and times that are the defaults are sometimes
+// written out.
 DrawnRule DrawRule(std::mt19937 &random);
 
 // The rule's text.
@@ -80,3 +89,24 @@ long DaylightEast(const DrawnRule &rule);
 // as RFC 9636 and the tz code take them, the last year with a change at
 // or before when decides.
 long OffsetByCalendar(const DrawnRule &rule, std::time_t when);
+
+// The same offset, and the instant of the change that put it in force:
+// the latest change at or before when of that deciding year; none where
+// the rule has no daylight saving, or where no year of those has any
+// change, so that daylight saving lasts all year.
+struct CalendarTime {
+    long Offset;
+    std::optional<std::time_t> Since;
+};
+CalendarTime TimeByCalendar(const DrawnRule &rule, std::time_t when);
+
+// The changes of year y, in order, each with the offset that it puts in
+// force: daylight saving from its start to its end, or standard time from
+// its end to its start where the end comes first; none where daylight
+// saving would start as it ends or last the whole year or more, nor
+// without daylight saving.
+struct CalendarChange {
+    std::time_t At;
+    long Offset;
+};
+std::vector<CalendarChange> ChangesByCalendar(const DrawnRule &rule, int y);

@@ -28,13 +28,18 @@ struct Case {
     DrawnRule Rule{};
 };
 
+// The ways to spoil a rule's standard-time name or offset below.
+constexpr int SpoiltKinds = 7;
+
 // A value that the C library cannot read as a rule, and that names no
-// file: one of the ways to spoil a rule's standard-time name or offset.
-Case SpoiltFrom(std::mt19937 &random)
+// file: a rule's standard-time name or offset spoilt in the way that kind,
+// 0 to SpoiltKinds - 1, says. The first of a run with a control byte has
+// the last of them, 0x1f, whose first hex digit is not 0.
+Case SpoiltFrom(std::mt19937 &random, int kind, bool first)
 {
     const std::string letters = {'Q', static_cast<char>('A' + Pick(random, 0, 25))};
     const std::string hours = std::to_string(Pick(random, 0, 24));
-    switch (Pick(random, 0, 6)) {
+    switch (kind) {
     case 0:
         return {letters + hours, NoSuchZone}; // a name of two letters
     case 1:
@@ -49,7 +54,7 @@ Case SpoiltFrom(std::mt19937 &random)
         return {"<" + letters + "_Z>" + hours, NoSuchZone}; // a byte that brackets do not take
     default: {
         // a control byte, which the line shows as \xHH
-        const int control = Pick(random, 1, 31);
+        const int control = first ? 0x1F : Pick(random, 1, 31);
         char shown[8];
         std::snprintf(shown, sizeof shown, "\\x%02x", control);
         return {letters + static_cast<char>(control) + "Z" + hours, NoSuchZone,
@@ -85,11 +90,11 @@ TEST(ZoneCorpus, AgreesWithDate)
 #ifdef __SANITIZE_ADDRESS__
     constexpr std::size_t Files = 20;
     constexpr int Rules = 20;
-    constexpr int Spoilt = 8;
+    constexpr int Spoilt = SpoiltKinds + 1;
 #else
     constexpr std::size_t Files = 60;
     constexpr int Rules = 60;
-    constexpr int Spoilt = 20;
+    constexpr int Spoilt = 3 * SpoiltKinds;
 #endif
     files.resize(std::min(files.size(), Files));
 
@@ -111,8 +116,9 @@ TEST(ZoneCorpus, AgreesWithDate)
         const DrawnRule rule = DrawRule(random);
         cases.push_back({.Tz = TextOf(rule), .Drawn = true, .Rule = rule});
     }
+    // Each way to spoil a value in turn, so that every run has each.
     for (int i = 0; i < Spoilt; ++i)
-        cases.push_back(SpoiltFrom(random));
+        cases.push_back(SpoiltFrom(random, i % SpoiltKinds, i < SpoiltKinds));
 
     for (const Case &c : cases) {
         SCOPED_TRACE("TZ=" + c.Tz);
