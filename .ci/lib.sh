@@ -2,6 +2,7 @@
 # comparison, a failed step's own log, the version, the ordinary user, the
 # work folder and the release files made there.
 # SPDX-License-Identifier: MIT
+# shellcheck shell=bash disable=SC2034 # the scripts that source it read its variables
 . scripts/lib.sh # step
 
 same() { # what, what it says, what it should say

@@ -2,6 +2,7 @@
 # with the time it starts, so that a log shows what each step cost; and
 # clang-tidy on the sources.
 # SPDX-License-Identifier: MIT
+# shellcheck shell=bash
 step() { printf '\n== %s (%s)\n' "$*" "$(date -u +%T)"; }
 
 # clang-tidy by .clang-tidy's checks, with a build folder's compile
