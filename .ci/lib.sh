@@ -1,6 +1,5 @@
-# What the parts of CI share: step headings (scripts/lib.sh's), a
-# comparison, a failed step's own log, the version, the ordinary user, the
-# work folder and the release files made there.
+# What the parts of CI share: scripts/lib.sh, a comparison, a failed
+# step's own log, the version, the user, the work folder, the release.
 # SPDX-License-Identifier: MIT
 # shellcheck shell=bash disable=SC2034 # the scripts that source it read its variables
 . scripts/lib.sh # step

@@ -1,6 +1,5 @@
-# What scripts/check and CI share, sourced by both: the heading of a step,
-# with the time it starts, so that a log shows what each step cost; and
-# clang-tidy on the sources.
+# What scripts/check and CI share: the heading of a step, with the time it
+# starts, so that a log shows what each step cost; and clang-tidy.
 # SPDX-License-Identifier: MIT
 # shellcheck shell=bash
 step() { printf '\n== %s (%s)\n' "$*" "$(date -u +%T)"; }
