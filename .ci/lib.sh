@@ -1,7 +1,7 @@
-# What the parts of CI share: step headings (scripts/lib.sh's), a
-# comparison, a failed step's own log, the version, the ordinary user, the
-# work folder and the release files made there.
+# What the parts of CI share: scripts/lib.sh, a comparison, a failed
+# step's own log, the version, the user, the work folder, the release.
 # SPDX-License-Identifier: MIT
+# shellcheck shell=bash disable=SC2034 # the scripts that source it read its variables
 . scripts/lib.sh # step
 
 same() { # what, what it says, what it should say
@@ -13,13 +13,8 @@ same() { # what, what it says, what it should say
 # the reason for a failure is in there, not in the step's last words: the
 # first line that names an error, with what led up to it, and the end.
 show_log() { # log
-    local first
-    first=$(grep -n -m1 -E 'CMake Error|error:|\*\*\*|FAILED|^E: ' "$1" | cut -d: -f1)
-    if [ -n "$first" ]; then
-        printf '\n--- %s, from line %d: the first to name an error\n' "$1" "$first"
-        sed -n "$((first > 5 ? first - 5 : 1)),$((first + 40))p" "$1"
-    fi
-    printf '\n--- %s, its last 40 lines\n' "$1"
+    printf '\n--- %s: the first line to name an error, and the end\n' "$1"
+    grep -n -m1 -B5 -A40 -E 'CMake Error|error:|\*\*\*|FAILED|^E: ' "$1" || true
     tail -40 "$1"
 }
 

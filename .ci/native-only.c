@@ -7,13 +7,11 @@
  *   native-only COMMAND [ARG...]
  *
  * SPDX-License-Identifier: MIT */
-#include <errno.h>
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <stddef.h>
 #include <stdio.h>
-#include <string.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -37,15 +35,12 @@ int main(int argc, char **argv)
     }
     /* Root may install it without giving up set-user-id programs, which
      * sbuild's and autopkgtest's user namespaces need (newuidmap). */
-    if (geteuid() != 0 && prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) {
-        perror("native-only: PR_SET_NO_NEW_PRIVS");
-        return 2;
-    }
-    if (prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
+    if ((geteuid() != 0 && prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) ||
+        prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
         perror("native-only: the seccomp filter");
         return 2;
     }
     execvp(argv[1], argv + 1);
-    fprintf(stderr, "native-only: %s: %s\n", argv[1], strerror(errno));
+    perror(argv[1]);
     return 127;
 }
