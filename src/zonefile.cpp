@@ -313,7 +313,7 @@ const char *NotRegular(mode_t mode)
 ZoneFileRead ReadZoneFile(const char *path, bool lookFirst)
 {
     if (lookFirst) {
-        struct stat status {};
+        struct stat status = {};
         if (stat(path, &status) != 0)
             return {errno == ENOENT ? NoFile : FileError, errno, nullptr, {}};
         if (const char *kind = NotRegular(status.st_mode))

@@ -120,7 +120,9 @@ TEST(Clock, AMinuteShowsFromItsFirstInstant)
         std::vector<Outcome> runs(count);
         std::vector<std::thread> launchers;
         for (std::size_t i = 0; i < count; ++i)
-            launchers.emplace_back([&, i] { runs[i] = RunProgram(launches[i]); });
+            launchers.emplace_back([&, i] {
+                runs[i] = RunProgram(launches[i]);
+            });
         for (std::thread &launcher : launchers)
             launcher.join();
         std::vector<bool> onTimeOnce(waiting.size(), false);
@@ -345,8 +347,9 @@ TEST(Clock, TheLineOfNoTimeHoldsUpTo1536BytesOfItsMessage)
         std::string message;
         for (std::size_t i = 0; i < c.Size; ++i)
             message += static_cast<char>('a' + i % 26);
-        const ChildOutcome run =
-            RunInChild([&] { Fail(message.data(), message.data() + message.size()); });
+        const ChildOutcome run = RunInChild([&] {
+            Fail(message.data(), message.data() + message.size());
+        });
         EXPECT_TRUE(ExitedWith(run.Status, 1)) << run.Status;
         EXPECT_EQ(run.Writes, std::vector<std::string>{});
         EXPECT_EQ(run.Err, "quillhour: " + message.substr(0, c.Shown) + "\n");

@@ -146,7 +146,9 @@ std::pair<Outcome, Outcome> RunBesideDate(const Launch &launch)
     date.Program = "date";
     date.Args = {"+%H:%M"};
     date.NoReadOverride = false;
-    return WithinOneMinute([&] { return std::pair{RunProgram(launch), RunProgram(date)}; });
+    return WithinOneMinute([&] {
+        return std::pair{RunProgram(launch), RunProgram(date)};
+    });
 }
 
 void ExpectSheetOf(const Outcome &run, const std::string &hourMinute, const std::string &source)

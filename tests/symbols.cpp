@@ -197,6 +197,7 @@ std::string NoFunctionNames()
 bool HasFunction(const std::string &name)
 {
     const std::vector<Function> &functions = TheProgram().Functions;
-    return std::any_of(functions.begin(), functions.end(),
-                       [&](const Function &function) { return function.Name == name; });
+    return std::any_of(functions.begin(), functions.end(), [&](const Function &function) {
+        return function.Name == name;
+    });
 }

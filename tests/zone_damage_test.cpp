@@ -81,15 +81,25 @@ TEST(ZoneDamage, EachKindGivesNoSheetAndSaysWhat)
          DamagedZone("cut short before its footer")},
         {"cut in the footer", good.substr(0, good.size() - 1),
          DamagedZone("a footer without its newlines")},
-        {"a footer without its newlines", with([](TzifParts &p) { p.Footer = "QAT-1"; }),
+        {"a footer without its newlines", with([](TzifParts &p) {
+             p.Footer = "QAT-1";
+         }),
          DamagedZone("a footer without its newlines")},
-        {"a footer that is no rule", with([](TzifParts &p) { p.Footer = "\nQAT-1QBT,M3.5.0\n"; }),
+        {"a footer that is no rule", with([](TzifParts &p) {
+             p.Footer = "\nQAT-1QBT,M3.5.0\n";
+         }),
          DamagedZone("a footer that is no POSIX rule \"QAT-1QBT,M3.5.0\"")},
-        {"a footer of a name alone", with([](TzifParts &p) { p.Footer = "\nQAT\n"; }),
+        {"a footer of a name alone", with([](TzifParts &p) {
+             p.Footer = "\nQAT\n";
+         }),
          DamagedZone("a footer that is no POSIX rule \"QAT\"")},
-        {"a footer of two lines", with([](TzifParts &p) { p.Footer = "\nQAT-1\nQAT-1\n"; }),
+        {"a footer of two lines", with([](TzifParts &p) {
+             p.Footer = "\nQAT-1\nQAT-1\n";
+         }),
          DamagedZone("a footer that is no POSIX rule \"QAT-1\\x0aQAT-1\"")},
-        {"a transition to a type not there", with([](TzifParts &p) { p.TimeTypes = {2}; }),
+        {"a transition to a type not there", with([](TzifParts &p) {
+             p.TimeTypes = {2};
+         }),
          DamagedZone("a transition to a local time type that is not there")},
         {"transitions out of order", with([](TzifParts &p) {
              p.Times = {2000000000, 1000000000};
@@ -102,11 +112,17 @@ TEST(ZoneDamage, EachKindGivesNoSheetAndSaysWhat)
              p.Types = {};
          }),
          DamagedZone("no local time types")},
-        {"a daylight-saving flag of 2", with([](TzifParts &p) { p.Types[1].Daylight = 2; }),
+        {"a daylight-saving flag of 2", with([](TzifParts &p) {
+             p.Types[1].Daylight = 2;
+         }),
          DamagedZone("a daylight-saving flag other than 0 or 1")},
-        {"an abbreviation past the end", with([](TzifParts &p) { p.Types[1].Abbreviation = 8; }),
+        {"an abbreviation past the end", with([](TzifParts &p) {
+             p.Types[1].Abbreviation = 8;
+         }),
          DamagedZone("an abbreviation past the end of the abbreviations")},
-        {"an offset of -2^31", with([](TzifParts &p) { p.Types[0].Offset = -2147483648LL; }),
+        {"an offset of -2^31", with([](TzifParts &p) {
+             p.Types[0].Offset = -2147483648LL;
+         }),
          DamagedZone("a local time type at an offset of -2^31 seconds")},
         {"leap seconds out of order", with([](TzifParts &p) {
              p.Leaps = {{100, 1}, {50, 2}};
@@ -265,7 +281,9 @@ TEST(ZoneDamage, EachCountOnItsLimitIsTakenAndOnePastItIsNot)
 TEST(ZoneDamage, EachFieldOnItsLimitIsTakenAndOnePastItIsNot)
 {
     const auto version = [](char byte) {
-        return GoodWith([byte](TzifParts &p) { p.Version = byte; });
+        return GoodWith([byte](TzifParts &p) {
+            p.Version = byte;
+        });
     };
     const auto transitions = [](std::vector<long long> times, std::vector<int> types) {
         return GoodWith([=](TzifParts &p) {
@@ -274,7 +292,9 @@ TEST(ZoneDamage, EachFieldOnItsLimitIsTakenAndOnePastItIsNot)
         });
     };
     const auto type = [](long long offset, int daylight, int abbreviation) {
-        return GoodWith([=](TzifParts &p) { p.Types[1] = {offset, daylight, abbreviation}; });
+        return GoodWith([=](TzifParts &p) {
+            p.Types[1] = {offset, daylight, abbreviation};
+        });
     };
     const auto indicators = [](std::vector<int> standard, std::vector<int> universal) {
         return GoodWith([=](TzifParts &p) {
@@ -283,7 +303,9 @@ TEST(ZoneDamage, EachFieldOnItsLimitIsTakenAndOnePastItIsNot)
         });
     };
     const auto leaps = [](std::vector<std::pair<long long, long long>> table) {
-        return GoodWith([=](TzifParts &p) { p.Leaps = table; });
+        return GoodWith([=](TzifParts &p) {
+            p.Leaps = table;
+        });
     };
     const long long ahead = 4000000000LL; // in 2096
     const std::string version15 = DamagedZone("a version other than 1 to 4");
@@ -435,7 +457,9 @@ TEST(ZoneDamage, CutShortInEachPartOfABlockAlone)
 TEST(ZoneDamage, AFooterIsARuleOrNothingBetweenTwoNewlines)
 {
     const auto footer = [](const std::string &bytes) {
-        return GoodWith([&](TzifParts &p) { p.Footer = bytes; });
+        return GoodWith([&](TzifParts &p) {
+            p.Footer = bytes;
+        });
     };
     const std::string without = DamagedZone("a footer without its newlines");
     ExpectEachLimit({
