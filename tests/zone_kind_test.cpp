@@ -133,7 +133,10 @@ TEST(ZoneKind, ANameWithADotDotPartIsLookedAtFirst)
 
 // A ".." at the end of a name, or alone, leads to a folder, which is
 // looked at too: in a folder that may be searched but not read, it is a
-// folder, where "." alone, opened as any name is, cannot be read.
+// folder, where "." alone, opened as any name is, cannot be read. None of
+// these names a FIFO, and the program runs without the time limit's
+// wrapper: without root's power to search any folder, the wrapper could
+// not run it in a build chroot whose folders are another user's.
 TEST(ZoneKind, ANameThatEndsInADotDotPartIsLookedAtFirst)
 {
     SKIP_WHERE(NoRunWithoutReadOverride());
@@ -148,10 +151,7 @@ TEST(ZoneKind, ANameThatEndsInADotDotPartIsLookedAtFirst)
     };
     for (const auto &[tz, reason] : cases) {
         SCOPED_TRACE(std::string("TZ=") + tz);
-        ExpectNoSheet(RunProgram({.Tz = tz,
-                                  .Env = {"TZDIR=" + zones},
-                                  .Wrapper = TimeLimit,
-                                  .NoReadOverride = true}),
+        ExpectNoSheet(RunProgram({.Tz = tz, .Env = {"TZDIR=" + zones}, .NoReadOverride = true}),
                       ZoneLine(tz, reason));
     }
     chmod(folder.c_str(), 0700);
