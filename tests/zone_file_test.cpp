@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -113,6 +114,28 @@ TEST(ZoneFile, AFailedReadGivesNoSheet)
     const Outcome run = RunProgram({.Tz = zone, .Wrapper = Strace("", {"read:error=EIO"}, zone)});
     ExpectNoSheet(run, ZoneLine(zone, SystemError(EIO)));
     std::remove(zone.c_str());
+}
+
+// The zone file's descriptor is closed once the file is read, as strace
+// sees the calls on that file: one close, which succeeds.
+TEST(ZoneFile, IsClosedOnceRead)
+{
+    SKIP_WHERE(NoTracing());
+    const std::string zone = ZoneFileOf("<+0545>-5:45");
+    const std::string log = TempPath();
+    const auto [run, shown] =
+        RunInOneMinute({.Tz = zone, .Wrapper = Strace(log, {}, zone)}, 5 * 3600 + 45 * 60);
+    ExpectSheetOf(run, shown, "the zone file");
+    const std::string traced = ReadFile(log);
+    std::vector<std::string> closes;
+    std::istringstream lines(traced);
+    for (std::string line; std::getline(lines, line);)
+        if (line.starts_with("close("))
+            closes.push_back(line);
+    ASSERT_EQ(closes.size(), 1U) << traced;
+    EXPECT_TRUE(closes[0].ends_with(" = 0")) << traced;
+    std::remove(zone.c_str());
+    std::remove(log.c_str());
 }
 
 // A read of the zone file that a signal interrupts, once, injected by
