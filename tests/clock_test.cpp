@@ -19,9 +19,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <limits>
 #include <sched.h>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -172,6 +174,16 @@ std::vector<std::string> ClockAt(std::time_t when)
             "ASAN_OPTIONS=verify_asan_link_order=0"};
 }
 
+// libfaketime keeps its state in shared memory named for the process,
+// which it removes as the process ends; the emulator ends without the
+// library's cleanup, so what it left is removed here, by that name.
+void RemoveFaketimeState(const Outcome &run)
+{
+    std::error_code ignored;
+    for (const char *name : {"/dev/shm/faketime_shm_", "/dev/shm/sem.faketime_sem_"})
+        std::filesystem::remove(name + std::to_string(run.Pid), ignored);
+}
+
 // The seconds that the probe's clock shows, set to when. Under an emulator
 // the clock that libfaketime must move is the emulator's, a program of
 // this machine like the probe, which therefore never runs under it.
@@ -238,6 +250,7 @@ TEST(Clock, PinnedInstants)
     for (const auto &r : runs) {
         SCOPED_TRACE(std::string("TZ=") + r.Tz + " at " + r.Instant + " UTC");
         const Outcome run = RunProgram({.Tz = r.Tz, .Env = ClockAt(Utc(r.Instant))});
+        RemoveFaketimeState(run);
         EXPECT_TRUE(ExitedWith(run.Status, 0)) << run.Status << run.Err;
         EXPECT_EQ(run.Out, ExpectedSheet(r.Shown.Hour, r.Shown.Minute));
     }

@@ -181,6 +181,7 @@ Outcome RunProgram(const Launch &launch)
     outcome.Err = ReadAll(err[0]);
     close(err[0]);
     waitpid(pid, &outcome.Status, 0);
+    outcome.Pid = pid;
     if (delay != nullptr) {
         outcome.StartDelay = *delay;
         munmap(delay, sizeof(std::int64_t));

@@ -41,6 +41,7 @@ struct Outcome {
     std::string Err;
     int Status;                  // as waitpid gives it
     std::int64_t StartDelay = 0; // with StartAt: ns from that second's start to the exec
+    int Pid = 0;                 // the process's id, which it keeps across the exec
 };
 
 Outcome RunProgram(const Launch &launch);
